@@ -1,0 +1,59 @@
+/*
+ * Quorvane.dll: changes to the 64-bit view of the registry from a 32-bit
+ * process. Every key is reached with KEY_WOW64_64KEY, whatever the caller's
+ * own view is. All text is 8-bit, NUL-terminated, in the ANSI code page.
+ *
+ * Link with the import library, or load "Quorvane.dll" and look the exports
+ * up by name with GetProcAddress, casting to the pointer types below.
+ */
+#ifndef QUORVANE_H
+#define QUORVANE_H
+
+#include <windows.h>
+
+#ifdef QUORVANE_BUILDING
+#define QUORVANE_API
+#else
+#define QUORVANE_API __declspec(dllimport)
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Results shared by the exports. */
+#define QUORVANE_OK 0
+#define QUORVANE_NO_VALUE 1           /* RegDBSetKeyValue_64: szValue is null. */
+#define QUORVANE_KEY_NOT_DELETED (-1) /* RegDBDelKey_64: key not openable, or no delete. */
+
+/* nType values for RegDBSetKeyValue_64. */
+#define QUORVANE_TYPE_TEXT 1   /* REG_SZ: szValue as it stands. */
+#define QUORVANE_TYPE_NUMBER 4 /* REG_DWORD: szValue read as hexadecimal. */
+
+/* Creates or opens szKey below hKeyRoot and writes one value into it.
+ * 0: done; 1: szValue is null (nothing happens); otherwise the system's code
+ * from creating the key or writing the value. Any nType other than 1 and 4
+ * only makes sure the key exists and gives 0. */
+QUORVANE_API LONG __cdecl RegDBSetKeyValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName,
+                                              LONG nType, LPCSTR szValue);
+
+/* Deletes one value of an existing key. 0: deleted, or there was no such
+ * value; otherwise the system's code from opening the key or the delete. */
+QUORVANE_API LONG __cdecl RegDeleteValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName);
+
+/* Deletes one key that has no subkeys. 0: deleted; -1: the key cannot be
+ * opened, or the system lacks RegDeleteKeyExA; otherwise the system's code
+ * from the delete. */
+QUORVANE_API LONG __cdecl RegDBDelKey_64(HKEY hKeyRoot, LPCSTR szKey);
+
+/* For hosts that look the exports up by name. */
+typedef LONG(__cdecl* RegDBSetKeyValue_64_Fn)(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName,
+                                              LONG nType, LPCSTR szValue);
+typedef LONG(__cdecl* RegDeleteValue_64_Fn)(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName);
+typedef LONG(__cdecl* RegDBDelKey_64_Fn)(HKEY hKeyRoot, LPCSTR szKey);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QUORVANE_H */

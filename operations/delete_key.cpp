@@ -1,0 +1,28 @@
+#include "operations/exports.h"
+#include "operations/key_open.h"
+
+namespace {
+
+constexpr LONG kKeyNotDeleted = -1;
+
+}  // namespace
+
+extern "C" LONG QUORVANE_CDECL RegDBDelKey_64(HKEY hKeyRoot, LPCSTR szKey) {
+  // Opening first proves the key exists in the 64-bit view with full access;
+  // the delete itself is addressed by root and path.
+  OwnedKey key;
+  if (RegOpenKey_64(hKeyRoot, szKey, key) != ERROR_SUCCESS) return kKeyNotDeleted;
+
+  // Looked up on every call: RegDeleteKeyExA is missing before Vista, and
+  // importing it would keep the module from loading there.
+  const OwnedModule advapi32(platform::LoadLibraryA("advapi32.dll"));
+  if (advapi32.get() == nullptr) return kKeyNotDeleted;
+  const FARPROC found = platform::GetProcAddress(advapi32.get(), "RegDeleteKeyExA");
+  if (found == nullptr) return kKeyNotDeleted;
+
+  // GetProcAddress hands back a generic function pointer; passing through
+  // void(*)() tells the compiler the change of type is meant.
+  const auto delete_key =
+      reinterpret_cast<RegDeleteKeyExAFunction>(reinterpret_cast<void (*)()>(found));
+  return delete_key(hKeyRoot, szKey, KEY_WOW64_64KEY, 0);
+}

@@ -1,0 +1,46 @@
+#include "operations/exports.h"
+#include "operations/hex_text.h"
+#include "operations/key_open.h"
+
+namespace {
+
+constexpr LONG kTypeText = 1;
+constexpr LONG kTypeNumber = 4;
+constexpr LONG kNoValue = 1;
+
+DWORD TextSizeWithNul(LPCSTR text) {
+  DWORD size = 1;
+  while (text[size - 1] != '\0') ++size;
+  return size;
+}
+
+LONG WriteValue(HKEY key, LPCSTR szValueName, LONG nType, LPCSTR szValue) {
+  if (nType == kTypeText) {
+    return platform::RegSetValueExA(key, szValueName, 0, REG_SZ,
+                                    reinterpret_cast<const BYTE*>(szValue),
+                                    TextSizeWithNul(szValue));
+  }
+  if (nType == kTypeNumber) {
+    const DWORD number = HexTextToDword(szValue);
+    return platform::RegSetValueExA(key, szValueName, 0, REG_DWORD,
+                                    reinterpret_cast<const BYTE*>(&number), sizeof number);
+  }
+  // Other types only make sure the key exists.
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+extern "C" LONG QUORVANE_CDECL RegDBSetKeyValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName,
+                                                   LONG nType, LPCSTR szValue) {
+  if (szValue == nullptr) return kNoValue;
+
+  HKEY created = nullptr;
+  DWORD disposition = 0;
+  const LONG create_result = platform::RegCreateKeyExA(
+      hKeyRoot, szKey, 0, nullptr, 0, KEY_ACCESS_64, nullptr, &created, &disposition);
+  if (create_result != ERROR_SUCCESS) return create_result;
+  const OwnedKey key(created);
+
+  return WriteValue(key.get(), szValueName, nType, szValue);
+}

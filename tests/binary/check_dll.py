@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Checks of the built Quorvane.dll, read with pefile.
+
+Usage: check_dll.py DLL [unittest arguments, e.g. a test class name]
+The environment variable QUORVANE_FORBIDDEN_PATHS may list, separated by
+os.pathsep, paths that must not appear in the file (source and build trees).
+"""
+import os
+import sys
+import unittest
+
+import pefile
+
+DLL_PATH = None
+
+EXPECTED_EXPORTS = [
+    (1, "RegDBDelKey_64"),
+    (2, "RegDBSetKeyValue_64"),
+    (3, "RegDeleteValue_64"),
+]
+
+# Everything here exists on Windows XP; RegDeleteKeyExA, which does not, is
+# looked up at run time and must never be imported.
+EXPECTED_IMPORTS = {
+    "ADVAPI32.DLL": {
+        "RegCloseKey", "RegCreateKeyExA", "RegDeleteValueA", "RegFlushKey",
+        "RegOpenKeyExA", "RegSetValueExA",
+    },
+    "KERNEL32.DLL": {"FreeLibrary", "GetProcAddress", "LoadLibraryA"},
+}
+
+EXPECTED_STRINGS = {
+    "Comments": "",
+    "CompanyName": "Quorvane Project",
+    "FileDescription": "Quorvane",
+    "FileVersion": "1.0.0.1126",
+    "InternalName": "Quorvane",
+    "LegalCopyright": "Copyright (C) 2026 Quorvane Project",
+    "LegalTrademarks": "",
+    "OriginalFilename": "Quorvane.dll",
+    "PrivateBuild": "",
+    "ProductName": "  Quorvane",
+    "ProductVersion": "1.0.0.1126",
+    "SpecialBuild": "",
+}
+
+IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE = 0x0040
+IMAGE_DLLCHARACTERISTICS_NX_COMPAT = 0x0100
+IMAGE_SCN_MEM_EXECUTE = 0x20000000
+IMAGE_SCN_MEM_WRITE = 0x80000000
+RT_VERSION = 16
+VOS_NT_WINDOWS32 = 0x00040004
+VFT_DLL = 2
+
+
+def load():
+    return pefile.PE(DLL_PATH)
+
+
+class Headers(unittest.TestCase):
+    def setUp(self):
+        self.pe = load()
+
+    def test_is_a_pe32_i386_dll(self):
+        self.assertEqual(self.pe.FILE_HEADER.Machine, pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"])
+        self.assertEqual(self.pe.OPTIONAL_HEADER.Magic, pefile.OPTIONAL_HEADER_MAGIC_PE)
+        self.assertTrue(self.pe.FILE_HEADER.IMAGE_FILE_DLL)
+        self.assertEqual(os.path.basename(DLL_PATH), "Quorvane.dll")
+
+    def test_aslr_and_dep_on_with_relocations(self):
+        flags = self.pe.OPTIONAL_HEADER.DllCharacteristics
+        self.assertTrue(flags & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE)
+        self.assertTrue(flags & IMAGE_DLLCHARACTERISTICS_NX_COMPAT)
+        relocations = self.pe.OPTIONAL_HEADER.DATA_DIRECTORY[
+            pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_BASERELOC"]]
+        self.assertGreater(relocations.Size, 0, "a relocatable image needs its relocations")
+
+    def test_no_tls_and_no_debug_directory(self):
+        directories = self.pe.OPTIONAL_HEADER.DATA_DIRECTORY
+        self.assertEqual(directories[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_TLS"]].Size, 0)
+        self.assertEqual(directories[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_DEBUG"]].Size, 0)
+
+    def test_no_section_both_writable_and_executable(self):
+        for section in self.pe.sections:
+            both = IMAGE_SCN_MEM_WRITE | IMAGE_SCN_MEM_EXECUTE
+            self.assertNotEqual(section.Characteristics & both, both, section.Name)
+
+    def test_loads_on_windows_xp(self):
+        header = self.pe.OPTIONAL_HEADER
+        self.assertLessEqual((header.MajorSubsystemVersion, header.MinorSubsystemVersion), (5, 1))
+        self.assertLessEqual(
+            (header.MajorOperatingSystemVersion, header.MinorOperatingSystemVersion), (5, 1))
+
+    def test_entry_point_is_in_code(self):
+        entry = self.pe.OPTIONAL_HEADER.AddressOfEntryPoint
+        section = self.pe.get_section_by_rva(entry)
+        self.assertIsNotNone(section)
+        self.assertTrue(section.Characteristics & IMAGE_SCN_MEM_EXECUTE)
+
+    def test_nothing_that_varies_between_builds(self):
+        self.assertEqual(self.pe.FILE_HEADER.TimeDateStamp, 0)
+        self.assertEqual(self.pe.DIRECTORY_ENTRY_EXPORT.struct.TimeDateStamp, 0)
+        content = open(DLL_PATH, "rb").read()
+        for path in filter(None, os.environ.get("QUORVANE_FORBIDDEN_PATHS", "").split(os.pathsep)):
+            self.assertNotIn(path.encode(), content)
+
+
+class Exports(unittest.TestCase):
+    def test_exactly_three_by_name_with_ordinals(self):
+        exports = load().DIRECTORY_ENTRY_EXPORT
+        self.assertEqual(exports.struct.Base, 1)
+        found = [(symbol.ordinal, symbol.name.decode() if symbol.name else None)
+                 for symbol in exports.symbols]
+        self.assertEqual(found, EXPECTED_EXPORTS)
+        self.assertTrue(all(symbol.forwarder is None for symbol in exports.symbols))
+
+    def test_module_name(self):
+        pe = load()
+        name = pe.get_string_at_rva(pe.DIRECTORY_ENTRY_EXPORT.struct.Name)
+        self.assertEqual(name, b"Quorvane.dll")
+
+
+class Imports(unittest.TestCase):
+    def test_only_the_system_functions_the_code_calls(self):
+        found = {}
+        for entry in load().DIRECTORY_ENTRY_IMPORT:
+            names = set()
+            for imported in entry.imports:
+                self.assertIsNotNone(imported.name, "import by ordinal from %s" % entry.dll)
+                names.add(imported.name.decode())
+            found[entry.dll.decode().upper()] = names
+        self.assertEqual(found, EXPECTED_IMPORTS)
+
+
+class Version(unittest.TestCase):
+    def setUp(self):
+        self.pe = load()
+
+    def test_the_only_resource_is_one_version_in_language_0404(self):
+        types = self.pe.DIRECTORY_ENTRY_RESOURCE.entries
+        self.assertEqual([entry.id for entry in types], [RT_VERSION])
+        names = types[0].directory.entries
+        self.assertEqual([entry.id for entry in names], [1])
+        self.assertEqual([entry.id for entry in names[0].directory.entries], [0x0404])
+
+    def test_fixed_part(self):
+        fixed = self.pe.VS_FIXEDFILEINFO[0]
+        version = (0x00010000, 1126)
+        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), version)
+        self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), version)
+        self.assertEqual(fixed.FileFlags, 0)
+        self.assertEqual(fixed.FileOS, VOS_NT_WINDOWS32)
+        self.assertEqual(fixed.FileType, VFT_DLL)
+
+    def test_string_table_and_translation(self):
+        tables, translations = [], []
+        for info in self.pe.FileInfo[0]:
+            for table in getattr(info, "StringTable", []):
+                tables.append((table.LangID.decode(),
+                               {key.decode(): value.decode() for key, value in table.entries.items()}))
+            for var in getattr(info, "Var", []):
+                translations.append(var.entry.get(b"Translation"))
+        self.assertEqual(tables, [("040404b0", EXPECTED_STRINGS)])
+        self.assertEqual(translations, ["0x0404 0x04b0"])
+
+
+if __name__ == "__main__":
+    DLL_PATH = sys.argv[1]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds Quorvane.dll again from a copy of the sources in another place and
+# compares it byte for byte with the DLL given: a difference means the build
+# depends on time or paths.
+set -euo pipefail
+source_dir=$1
+built_dll=$2
+build_type=$3
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/src"
+for entry in CMakeLists.txt cmake include module operations platform; do
+  cp -r "$source_dir/$entry" "$scratch/src/"
+done
+cmake -S "$scratch/src" -B "$scratch/build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$scratch/src/cmake/toolchain-i686-w64-mingw32.cmake" \
+  -DCMAKE_BUILD_TYPE="$build_type" -DQUORVANE_BUILD_TESTS=OFF >"$scratch/configure.log" 2>&1 ||
+  { cat "$scratch/configure.log"; exit 1; }
+cmake --build "$scratch/build" --target Quorvane >"$scratch/build.log" 2>&1 ||
+  { cat "$scratch/build.log"; exit 1; }
+
+if cmp "$built_dll" "$scratch/build/Quorvane.dll"; then
+  echo "identical: $(stat -c %s "$built_dll") bytes"
+else
+  echo "the second build differs from $built_dll" >&2
+  exit 1
+fi

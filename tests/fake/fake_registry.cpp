@@ -1,0 +1,343 @@
+#include "tests/fake/fake_registry.h"
+
+#include <cstdint>
+#include <tuple>
+
+namespace fake {
+namespace {
+
+constexpr LONG kErrorKeyDeleted = 1018;
+
+HKEY HandleFromNumber(std::uintptr_t number) { return reinterpret_cast<HKEY>(number); }
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// Lower case, with empty components dropped: "A\\\\b\\" becomes "a\\b".
+std::string Normalize(const std::string& path) {
+  std::string normal;
+  std::string component;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '\\') {
+      if (!component.empty()) {
+        if (!normal.empty()) normal += '\\';
+        normal += Lower(component);
+      }
+      component.clear();
+    } else {
+      component += path[i];
+    }
+  }
+  return normal;
+}
+
+std::string Join(const std::string& base, const std::string& sub) {
+  if (base.empty()) return sub;
+  if (sub.empty()) return base;
+  return base + '\\' + sub;
+}
+
+View ViewFor(REGSAM access, View otherwise) {
+  if (access & KEY_WOW64_64KEY) return View::k64;
+  if (access & KEY_WOW64_32KEY) return View::k32;
+  return otherwise;
+}
+
+HMODULE Advapi32Module() { return reinterpret_cast<HMODULE>(std::uintptr_t{0x7f000000}); }
+
+LONG WINAPI RecordedRegDeleteKeyExA(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserved) {
+  return Registry::Instance().DeleteKeyEx(key, sub_key, access, reserved);
+}
+
+}  // namespace
+
+const char* NameOf(Function function) {
+  switch (function) {
+    case Function::RegOpenKeyExA:
+      return "RegOpenKeyExA";
+    case Function::RegCreateKeyExA:
+      return "RegCreateKeyExA";
+    case Function::RegSetValueExA:
+      return "RegSetValueExA";
+    case Function::RegDeleteValueA:
+      return "RegDeleteValueA";
+    case Function::RegFlushKey:
+      return "RegFlushKey";
+    case Function::RegCloseKey:
+      return "RegCloseKey";
+    case Function::LoadLibraryA:
+      return "LoadLibraryA";
+    case Function::GetProcAddress:
+      return "GetProcAddress";
+    case Function::FreeLibrary:
+      return "FreeLibrary";
+    case Function::RegDeleteKeyExA:
+      return "RegDeleteKeyExA";
+  }
+  return "?";
+}
+
+HKEY LocalMachine() { return HandleFromNumber(0x80000002u); }
+HKEY CurrentUser() { return HandleFromNumber(0x80000001u); }
+
+bool Registry::KeyId::operator<(const KeyId& other) const {
+  return std::tie(view, root, path) < std::tie(other.view, other.root, other.path);
+}
+
+Registry& Registry::Instance() {
+  static Registry registry;
+  return registry;
+}
+
+void Registry::Reset() { *this = Registry(); }
+
+Registry::KeyId Registry::Make(View view, HKEY root, const std::string& path) {
+  return KeyId{view, root, Normalize(path)};
+}
+
+void Registry::CreateKey(View view, HKEY root, const std::string& path) {
+  const KeyId id = Make(view, root, path);
+  std::string prefix;
+  std::size_t start = 0;
+  while (start < id.path.size()) {
+    std::size_t end = id.path.find('\\', start);
+    if (end == std::string::npos) end = id.path.size();
+    prefix = id.path.substr(0, end);
+    keys_[KeyId{view, root, prefix}];
+    start = end + 1;
+  }
+}
+
+void Registry::SetValue(View view, HKEY root, const std::string& path, const std::string& name,
+                        Value value) {
+  CreateKey(view, root, path);
+  keys_[Make(view, root, path)].values[Lower(name)] = std::move(value);
+}
+
+bool Registry::KeyExists(View view, HKEY root, const std::string& path) const {
+  const KeyId id = Make(view, root, path);
+  return id.path.empty() || keys_.count(id) != 0;
+}
+
+std::optional<Value> Registry::GetValue(View view, HKEY root, const std::string& path,
+                                        const std::string& name) const {
+  const auto key = keys_.find(Make(view, root, path));
+  if (key == keys_.end()) return std::nullopt;
+  const auto value = key->second.values.find(Lower(name));
+  if (value == key->second.values.end()) return std::nullopt;
+  return value->second;
+}
+
+void Registry::ClearCalls() {
+  calls_.clear();
+  fail_index_.reset();
+}
+
+void Registry::FailCall(std::size_t index, LONG code) {
+  fail_index_ = index;
+  fail_code_ = code;
+}
+
+Call& Registry::Record(Function function, HKEY key, LPCSTR text) {
+  Call call;
+  call.function = function;
+  call.key = key;
+  if (text != nullptr) call.text = text;
+  calls_.push_back(std::move(call));
+  return calls_.back();
+}
+
+std::optional<LONG> Registry::InjectedFailure() {
+  if (fail_index_ && *fail_index_ == calls_.size() - 1) return fail_code_;
+  return std::nullopt;
+}
+
+std::optional<Registry::KeyId> Registry::Resolve(HKEY key, LPCSTR sub_key, REGSAM access) const {
+  const std::string sub = sub_key == nullptr ? std::string() : std::string(sub_key);
+  if (key == LocalMachine() || key == CurrentUser()) {
+    return Make(ViewFor(access, View::k32), key, sub);
+  }
+  const auto handle = handles_.find(key);
+  if (handle == handles_.end()) return std::nullopt;
+  const KeyId& base = handle->second;
+  return Make(ViewFor(access, base.view), base.root, Join(base.path, sub));
+}
+
+HKEY Registry::Hand(const KeyId& id) {
+  next_handle_ += 4;
+  const HKEY handle = HandleFromNumber(0x1000 + next_handle_);
+  handles_[handle] = id;
+  return handle;
+}
+
+LONG Registry::Open(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result) {
+  Call& call = Record(Function::RegOpenKeyExA, key, sub_key);
+  call.reserved = options;
+  call.access = access;
+  call.result = [&]() -> LONG {
+    if (const auto failure = InjectedFailure()) return *failure;
+    const auto id = Resolve(key, sub_key, access);
+    if (!id) return ERROR_INVALID_HANDLE;
+    if (!KeyExists(id->view, id->root, id->path)) return ERROR_FILE_NOT_FOUND;
+    *result = call.obtained = Hand(*id);
+    return ERROR_SUCCESS;
+  }();
+  return call.result;
+}
+
+LONG Registry::Create(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
+                      REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
+                      LPDWORD disposition) {
+  Call& call = Record(Function::RegCreateKeyExA, key, sub_key);
+  call.reserved = reserved | options;
+  call.access = access;
+  call.class_given = key_class != nullptr;
+  call.security_given = security != nullptr;
+  call.disposition_given = disposition != nullptr;
+  if (disposition != nullptr) call.disposition_preset = *disposition;
+  call.result = [&]() -> LONG {
+    if (const auto failure = InjectedFailure()) return *failure;
+    const auto id = Resolve(key, sub_key, access);
+    if (!id) return ERROR_INVALID_HANDLE;
+    CreateKey(id->view, id->root, id->path);
+    *result = call.obtained = Hand(*id);
+    return ERROR_SUCCESS;
+  }();
+  return call.result;
+}
+
+LONG Registry::SetValueEx(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                          DWORD size) {
+  Call& call = Record(Function::RegSetValueExA, key, name);
+  call.reserved = reserved;
+  call.type = type;
+  call.size = size;
+  if (data != nullptr) call.data.assign(data, data + size);
+  call.result = [&]() -> LONG {
+    if (const auto failure = InjectedFailure()) return *failure;
+    const auto handle = handles_.find(key);
+    if (handle == handles_.end()) return ERROR_INVALID_HANDLE;
+    const auto stored = keys_.find(handle->second);
+    if (stored == keys_.end() && !handle->second.path.empty()) return kErrorKeyDeleted;
+    keys_[handle->second].values[Lower(call.text.value_or(""))] = Value{type, call.data};
+    return ERROR_SUCCESS;
+  }();
+  return call.result;
+}
+
+LONG Registry::DeleteValue(HKEY key, LPCSTR name) {
+  Call& call = Record(Function::RegDeleteValueA, key, name);
+  call.result = [&]() -> LONG {
+    if (const auto failure = InjectedFailure()) return *failure;
+    const auto handle = handles_.find(key);
+    if (handle == handles_.end()) return ERROR_INVALID_HANDLE;
+    const auto stored = keys_.find(handle->second);
+    if (stored == keys_.end()) return ERROR_FILE_NOT_FOUND;
+    return stored->second.values.erase(Lower(call.text.value_or(""))) == 1 ? ERROR_SUCCESS
+                                                                           : ERROR_FILE_NOT_FOUND;
+  }();
+  return call.result;
+}
+
+LONG Registry::Flush(HKEY key) {
+  Call& call = Record(Function::RegFlushKey, key, nullptr);
+  call.result = [&]() -> LONG {
+    if (const auto failure = InjectedFailure()) return *failure;
+    return handles_.count(key) != 0 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  }();
+  return call.result;
+}
+
+LONG Registry::Close(HKEY key) {
+  Call& call = Record(Function::RegCloseKey, key, nullptr);
+  const bool was_open = handles_.erase(key) == 1;
+  call.result = [&]() -> LONG {
+    if (const auto failure = InjectedFailure()) return *failure;
+    return was_open ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  }();
+  return call.result;
+}
+
+HMODULE Registry::LoadLibrary(LPCSTR file_name) {
+  Call& call = Record(Function::LoadLibraryA, nullptr, file_name);
+  if (InjectedFailure() || file_name == nullptr || Lower(file_name) != "advapi32.dll") {
+    return nullptr;
+  }
+  call.result = 1;
+  ++module_references_;
+  return Advapi32Module();
+}
+
+FARPROC Registry::GetProc(HMODULE module, LPCSTR name) {
+  Call& call = Record(Function::GetProcAddress, reinterpret_cast<HKEY>(module), name);
+  if (InjectedFailure() || module != Advapi32Module() || module_references_ == 0 || !call.text ||
+      *call.text != "RegDeleteKeyExA") {
+    return nullptr;
+  }
+  call.result = 1;
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&RecordedRegDeleteKeyExA));
+}
+
+BOOL Registry::FreeLibrary(HMODULE module) {
+  Record(Function::FreeLibrary, reinterpret_cast<HKEY>(module), nullptr);
+  if (module != Advapi32Module() || module_references_ == 0) return 0;
+  --module_references_;
+  return InjectedFailure() ? 0 : 1;
+}
+
+LONG Registry::DeleteKeyEx(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserved) {
+  Call& call = Record(Function::RegDeleteKeyExA, key, sub_key);
+  call.access = access;
+  call.reserved = reserved;
+  call.result = [&]() -> LONG {
+    if (const auto failure = InjectedFailure()) return *failure;
+    const auto id = Resolve(key, sub_key, access);
+    if (!id) return ERROR_INVALID_HANDLE;
+    if (id->path.empty()) return ERROR_ACCESS_DENIED;
+    if (keys_.count(*id) == 0) return ERROR_FILE_NOT_FOUND;
+    const KeyId first_child{id->view, id->root, id->path + '\\'};
+    const auto next = keys_.lower_bound(first_child);
+    if (next != keys_.end() && next->first.view == id->view && next->first.root == id->root &&
+        next->first.path.compare(0, first_child.path.size(), first_child.path) == 0) {
+      return ERROR_ACCESS_DENIED;
+    }
+    keys_.erase(*id);
+    return ERROR_SUCCESS;
+  }();
+  return call.result;
+}
+
+}  // namespace fake
+
+// The platform functions of the native build, bound to the fake.
+namespace platform {
+
+LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result) {
+  return fake::Registry::Instance().Open(key, sub_key, options, access, result);
+}
+LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
+                     REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
+                     LPDWORD disposition) {
+  return fake::Registry::Instance().Create(key, sub_key, reserved, key_class, options, access,
+                                           security, result, disposition);
+}
+LONG RegSetValueExA(HKEY key, LPCSTR value_name, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size) {
+  return fake::Registry::Instance().SetValueEx(key, value_name, reserved, type, data, size);
+}
+LONG RegDeleteValueA(HKEY key, LPCSTR value_name) {
+  return fake::Registry::Instance().DeleteValue(key, value_name);
+}
+LONG RegFlushKey(HKEY key) { return fake::Registry::Instance().Flush(key); }
+LONG RegCloseKey(HKEY key) { return fake::Registry::Instance().Close(key); }
+HMODULE LoadLibraryA(LPCSTR file_name) { return fake::Registry::Instance().LoadLibrary(file_name); }
+FARPROC GetProcAddress(HMODULE module, LPCSTR proc_name) {
+  return fake::Registry::Instance().GetProc(module, proc_name);
+}
+BOOL FreeLibrary(HMODULE module) { return fake::Registry::Instance().FreeLibrary(module); }
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+#pragma once
+// A registry of our own for the native build: it stands behind the platform
+// functions, keeps keys and values in a 64-bit and a 32-bit view, hands out
+// handles, records every call with its arguments, and fails any one call on
+// request.
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+
+namespace fake {
+
+enum class Function {
+  RegOpenKeyExA,
+  RegCreateKeyExA,
+  RegSetValueExA,
+  RegDeleteValueA,
+  RegFlushKey,
+  RegCloseKey,
+  LoadLibraryA,
+  GetProcAddress,
+  FreeLibrary,
+  RegDeleteKeyExA,
+};
+const char* NameOf(Function function);
+
+enum class View { k64, k32 };
+
+// Predefined roots, as the host would pass them.
+HKEY LocalMachine();
+HKEY CurrentUser();
+
+struct Call {
+  Function function;
+  HKEY key = nullptr;               // the key or module handle passed in
+  std::optional<std::string> text;  // sub key, value, module or procedure name; empty if null
+  DWORD reserved = 0;               // reserved word or options, whichever the call has
+  REGSAM access = 0;
+  bool class_given = false;
+  bool security_given = false;
+  bool disposition_given = false;
+  DWORD disposition_preset = 0;
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  DWORD size = 0;
+  HKEY obtained = nullptr;  // the handle a successful open or create gave out
+  LONG result = 0;          // for LoadLibraryA and GetProcAddress: 1 found, 0 null
+};
+
+struct Value {
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  bool operator==(const Value& other) const { return type == other.type && data == other.data; }
+};
+
+class Registry {
+ public:
+  // The one the platform functions use; Reset() empties it between tests.
+  static Registry& Instance();
+  void Reset();
+
+  // Arranging and reading back, without going through the recorded calls.
+  void CreateKey(View view, HKEY root, const std::string& path);
+  void SetValue(View view, HKEY root, const std::string& path, const std::string& name,
+                Value value);
+  bool KeyExists(View view, HKEY root, const std::string& path) const;
+  std::optional<Value> GetValue(View view, HKEY root, const std::string& path,
+                                const std::string& name) const;
+  std::size_t KeyCount() const { return keys_.size(); }
+
+  // The call with this index (0 is the first since Reset) fails with `code`:
+  // an open or create gives no handle, a write or delete changes nothing,
+  // LoadLibraryA and GetProcAddress give null. A failed close still gives the
+  // handle back: there is nothing more a caller could do with it.
+  void FailCall(std::size_t index, LONG code);
+
+  // Forgets the recorded calls and any failure asked for, keeping the keys;
+  // call indexes then count from the next call.
+  void ClearCalls();
+
+  const std::vector<Call>& Calls() const { return calls_; }
+  std::size_t OpenHandleCount() const { return handles_.size(); }
+  int ModuleReferences() const { return module_references_; }
+
+  // What the platform functions do.
+  LONG Open(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result);
+  LONG Create(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
+              REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
+  LONG SetValueEx(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+  LONG DeleteValue(HKEY key, LPCSTR name);
+  LONG Flush(HKEY key);
+  LONG Close(HKEY key);
+  HMODULE LoadLibrary(LPCSTR file_name);
+  FARPROC GetProc(HMODULE module, LPCSTR name);
+  BOOL FreeLibrary(HMODULE module);
+  LONG DeleteKeyEx(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserved);
+
+ private:
+  struct KeyId {
+    View view;
+    HKEY root;
+    std::string path;  // lower case, components joined by one backslash
+    bool operator<(const KeyId& other) const;
+  };
+  struct KeyData {
+    std::map<std::string, Value> values;  // by lower-case name
+  };
+
+  Call& Record(Function function, HKEY key, LPCSTR text);
+  std::optional<LONG> InjectedFailure();
+  // The key that `key` and `sub_key` name together, or nothing when `key` is
+  // neither a root nor an open handle.
+  std::optional<KeyId> Resolve(HKEY key, LPCSTR sub_key, REGSAM access) const;
+  static KeyId Make(View view, HKEY root, const std::string& path);
+  HKEY Hand(const KeyId& id);
+
+  std::map<KeyId, KeyData> keys_;
+  std::map<HKEY, KeyId> handles_;
+  std::vector<Call> calls_;
+  std::optional<std::size_t> fail_index_;
+  LONG fail_code_ = 0;
+  std::size_t next_handle_ = 0;
+  int module_references_ = 0;
+};
+
+}  // namespace fake

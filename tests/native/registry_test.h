@@ -1,0 +1,28 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "tests/fake/call_rules.h"
+#include "tests/fake/fake_registry.h"
+
+// Starts every test on an empty fake registry.
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { registry.Reset(); }
+
+  void ExpectRulesKept() const {
+    EXPECT_EQ(fake::HandleRuleBroken(registry), "");
+    EXPECT_EQ(fake::AccessRuleBroken(registry), "");
+  }
+
+  std::size_t CountOf(fake::Function function) const {
+    std::size_t count = 0;
+    for (const auto& call : registry.Calls()) count += call.function == function;
+    return count;
+  }
+
+  static constexpr fake::View k64 = fake::View::k64;
+  static constexpr fake::View k32 = fake::View::k32;
+  const HKEY hklm = fake::LocalMachine();
+  fake::Registry& registry = fake::Registry::Instance();
+};
