@@ -55,32 +55,6 @@ LONG WINAPI RecordedRegDeleteKeyExA(HKEY key, LPCSTR sub_key, REGSAM access, DWO
 
 }  // namespace
 
-const char* NameOf(Function function) {
-  switch (function) {
-    case Function::RegOpenKeyExA:
-      return "RegOpenKeyExA";
-    case Function::RegCreateKeyExA:
-      return "RegCreateKeyExA";
-    case Function::RegSetValueExA:
-      return "RegSetValueExA";
-    case Function::RegDeleteValueA:
-      return "RegDeleteValueA";
-    case Function::RegFlushKey:
-      return "RegFlushKey";
-    case Function::RegCloseKey:
-      return "RegCloseKey";
-    case Function::LoadLibraryA:
-      return "LoadLibraryA";
-    case Function::GetProcAddress:
-      return "GetProcAddress";
-    case Function::FreeLibrary:
-      return "FreeLibrary";
-    case Function::RegDeleteKeyExA:
-      return "RegDeleteKeyExA";
-  }
-  return "?";
-}
-
 HKEY LocalMachine() { return HandleFromNumber(0x80000002u); }
 HKEY CurrentUser() { return HandleFromNumber(0x80000001u); }
 
@@ -267,13 +241,13 @@ HMODULE Registry::LoadLibrary(LPCSTR file_name) {
   if (InjectedFailure() || file_name == nullptr || Lower(file_name) != "advapi32.dll") {
     return nullptr;
   }
-  call.result = 1;
   ++module_references_;
-  return Advapi32Module();
+  return call.module = Advapi32Module();
 }
 
 FARPROC Registry::GetProc(HMODULE module, LPCSTR name) {
-  Call& call = Record(Function::GetProcAddress, reinterpret_cast<HKEY>(module), name);
+  Call& call = Record(Function::GetProcAddress, nullptr, name);
+  call.module = module;
   if (InjectedFailure() || module != Advapi32Module() || module_references_ == 0 || !call.text ||
       *call.text != "RegDeleteKeyExA") {
     return nullptr;
@@ -283,7 +257,7 @@ FARPROC Registry::GetProc(HMODULE module, LPCSTR name) {
 }
 
 BOOL Registry::FreeLibrary(HMODULE module) {
-  Record(Function::FreeLibrary, reinterpret_cast<HKEY>(module), nullptr);
+  Record(Function::FreeLibrary, nullptr, nullptr).module = module;
   if (module != Advapi32Module() || module_references_ == 0) return 0;
   --module_references_;
   return InjectedFailure() ? 0 : 1;

@@ -11,45 +11,19 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "tests/support/call_log.h"
 
 namespace fake {
 
-enum class Function {
-  RegOpenKeyExA,
-  RegCreateKeyExA,
-  RegSetValueExA,
-  RegDeleteValueA,
-  RegFlushKey,
-  RegCloseKey,
-  LoadLibraryA,
-  GetProcAddress,
-  FreeLibrary,
-  RegDeleteKeyExA,
-};
-const char* NameOf(Function function);
+using recorded::Call;
+using recorded::Function;
+using recorded::NameOf;
 
 enum class View { k64, k32 };
 
 // Predefined roots, as the host would pass them.
 HKEY LocalMachine();
 HKEY CurrentUser();
-
-struct Call {
-  Function function;
-  HKEY key = nullptr;               // the key or module handle passed in
-  std::optional<std::string> text;  // sub key, value, module or procedure name; empty if null
-  DWORD reserved = 0;               // reserved word or options, whichever the call has
-  REGSAM access = 0;
-  bool class_given = false;
-  bool security_given = false;
-  bool disposition_given = false;
-  DWORD disposition_preset = 0;
-  DWORD type = 0;
-  std::vector<BYTE> data;
-  DWORD size = 0;
-  HKEY obtained = nullptr;  // the handle a successful open or create gave out
-  LONG result = 0;          // for LoadLibraryA and GetProcAddress: 1 found, 0 null
-};
 
 struct Value {
   DWORD type = 0;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fake/call_rules.h"
 #include "tests/fake/fake_registry.h"
+#include "tests/support/call_rules.h"
 
 // Starts every test on an empty fake registry.
 class RegistryTest : public ::testing::Test {
@@ -11,8 +11,10 @@ class RegistryTest : public ::testing::Test {
   void SetUp() override { registry.Reset(); }
 
   void ExpectRulesKept() const {
-    EXPECT_EQ(fake::HandleRuleBroken(registry), "");
-    EXPECT_EQ(fake::AccessRuleBroken(registry), "");
+    EXPECT_EQ(recorded::HandleRuleBroken(registry.Calls()), "");
+    EXPECT_EQ(recorded::AccessRuleBroken(registry.Calls()), "");
+    EXPECT_EQ(registry.OpenHandleCount(), 0u) << "the registry still holds an open handle";
+    EXPECT_EQ(registry.ModuleReferences(), 0) << "a module reference was not given back";
   }
 
   std::size_t CountOf(fake::Function function) const {

@@ -1,8 +1,9 @@
-#include "tests/fake/call_rules.h"
+#include "tests/support/call_rules.h"
 
+#include <map>
 #include <set>
 
-namespace fake {
+namespace recorded {
 namespace {
 
 std::string Describe(std::size_t index, const Call& call, const char* what) {
@@ -15,19 +16,29 @@ bool ObtainsKey(Function function) {
 
 }  // namespace
 
-std::string HandleRuleBroken(const Registry& registry) {
-  const auto& calls = registry.Calls();
+std::string HandleRuleBroken(const std::vector<Call>& calls) {
+  std::map<HMODULE, int> module_references;
   std::set<HKEY> obtained;
   std::set<HKEY> flushed;
   std::set<HKEY> closed;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const Call& call = calls[i];
+    if (call.function == Function::LoadLibraryA && call.module != nullptr) {
+      ++module_references[call.module];
+      continue;
+    }
+    if (call.function == Function::FreeLibrary) {
+      if (module_references[call.module]-- <= 0) {
+        return Describe(i, call, "frees a module reference the call did not take");
+      }
+      continue;
+    }
     if (call.obtained != nullptr) {
       obtained.insert(call.obtained);
       continue;
     }
-    if (call.function == Function::LoadLibraryA || call.function == Function::GetProcAddress ||
-        call.function == Function::FreeLibrary || call.key == nullptr) {
+    if (call.function != Function::RegFlushKey && call.function != Function::RegCloseKey &&
+        call.function != Function::RegSetValueExA && call.function != Function::RegDeleteValueA) {
       continue;
     }
     const bool ours = obtained.count(call.key) != 0;
@@ -42,13 +53,13 @@ std::string HandleRuleBroken(const Registry& registry) {
     }
   }
   if (closed.size() != obtained.size()) return "a handle was obtained and never closed";
-  if (registry.OpenHandleCount() != 0) return "the registry still holds an open handle";
-  if (registry.ModuleReferences() != 0) return "a module reference was not given back";
+  for (const auto& [module, references] : module_references) {
+    if (references != 0) return "a module reference was not given back";
+  }
   return std::string();
 }
 
-std::string AccessRuleBroken(const Registry& registry) {
-  const auto& calls = registry.Calls();
+std::string AccessRuleBroken(const std::vector<Call>& calls) {
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const Call& call = calls[i];
     if (ObtainsKey(call.function)) {
@@ -65,4 +76,4 @@ std::string AccessRuleBroken(const Registry& registry) {
   return std::string();
 }
 
-}  // namespace fake
+}  // namespace recorded

@@ -1,0 +1,22 @@
+#pragma once
+// The rules every export call must keep, checked over the calls recorded
+// for that one call. Each function returns the first rule broken, in words,
+// or an empty string.
+
+#include <string>
+
+#include "tests/support/call_log.h"
+
+namespace recorded {
+
+// Every obtained handle saw one flush, then one close, and nothing after;
+// nothing was flushed or closed that the call did not obtain; every module
+// reference was given back once.
+std::string HandleRuleBroken(const std::vector<Call>& calls);
+
+// Every open and create asked for full access in the 64-bit view, the key
+// delete for the 64-bit view, and nothing was called after a failed open or
+// create.
+std::string AccessRuleBroken(const std::vector<Call>& calls);
+
+}  // namespace recorded
