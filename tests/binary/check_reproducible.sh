@@ -10,9 +10,7 @@ build_type=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/src"
-for entry in CMakeLists.txt cmake include module operations platform; do
-  cp -r "$source_dir/$entry" "$scratch/src/"
-done
+tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$scratch/src" -xf -
 cmake -S "$scratch/src" -B "$scratch/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$scratch/src/cmake/toolchain-i686-w64-mingw32.cmake" \
   -DCMAKE_BUILD_TYPE="$build_type" -DQUORVANE_BUILD_TESTS=OFF >"$scratch/configure.log" 2>&1 ||

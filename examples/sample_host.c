@@ -1,0 +1,60 @@
+/* A 32-bit host calling Quorvane.dll: writes a text and a number into the
+ * 64-bit view, reads them back through both views, then deletes them. */
+#include <stdio.h>
+#include <windows.h>
+
+#include "quorvane.h"
+
+static const char kKey[] = "Software\\Quorvane Sample";
+
+static void show(const char* name, REGSAM view, const char* view_name) {
+  HKEY key;
+  char data[64];
+  DWORD size = sizeof data, type = 0;
+  LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ | view, &key);
+  if (result == ERROR_SUCCESS) {
+    result = RegQueryValueExA(key, name, NULL, &type, (BYTE*)data, &size);
+    RegCloseKey(key);
+  }
+  if (result != ERROR_SUCCESS) {
+    printf("  %-6s in the %s view: not there (%ld)\n", name, view_name, result);
+  } else if (type == REG_DWORD) {
+    printf("  %-6s in the %s view: REG_DWORD 0x%lx\n", name, view_name, *(DWORD*)data);
+  } else {
+    printf("  %-6s in the %s view: REG_SZ \"%s\"\n", name, view_name, data);
+  }
+}
+
+int main(void) {
+  HMODULE quorvane = LoadLibraryA("Quorvane.dll");
+  RegDBSetKeyValue_64_Fn set_value;
+  RegDeleteValue_64_Fn delete_value;
+  RegDBDelKey_64_Fn delete_key;
+  LONG text, number, value_deleted, key_deleted;
+  if (quorvane == NULL) {
+    printf("Quorvane.dll not found (%lu)\n", GetLastError());
+    return 1;
+  }
+  set_value = (RegDBSetKeyValue_64_Fn)(void (*)(void))GetProcAddress(quorvane, "RegDBSetKeyValue_64");
+  delete_value = (RegDeleteValue_64_Fn)(void (*)(void))GetProcAddress(quorvane, "RegDeleteValue_64");
+  delete_key = (RegDBDelKey_64_Fn)(void (*)(void))GetProcAddress(quorvane, "RegDBDelKey_64");
+  if (!set_value || !delete_value || !delete_key) {
+    printf("Quorvane.dll lacks an export\n");
+    return 1;
+  }
+
+  text = set_value(HKEY_LOCAL_MACHINE, kKey, "Text", QUORVANE_TYPE_TEXT, "hello, 64-bit world");
+  number = set_value(HKEY_LOCAL_MACHINE, kKey, "Number", QUORVANE_TYPE_NUMBER, "1f");
+  printf("RegDBSetKeyValue_64 text: %ld, number: %ld\n", text, number);
+  show("Text", KEY_WOW64_64KEY, "64-bit");
+  show("Number", KEY_WOW64_64KEY, "64-bit");
+  show("Text", KEY_WOW64_32KEY, "32-bit");
+
+  value_deleted = delete_value(HKEY_LOCAL_MACHINE, kKey, "Text");
+  key_deleted = delete_key(HKEY_LOCAL_MACHINE, kKey);
+  printf("RegDeleteValue_64: %ld, RegDBDelKey_64: %ld\n", value_deleted, key_deleted);
+  show("Number", KEY_WOW64_64KEY, "64-bit");
+
+  FreeLibrary(quorvane);
+  return text || number || value_deleted || key_deleted ? 1 : 0;
+}

@@ -1,0 +1,99 @@
+#include "tests/wine/registry_views.h"
+
+namespace {
+
+HKEY OpenForReading(HKEY root, const std::string& path, REGSAM view) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) return nullptr;
+  return key;
+}
+
+}  // namespace
+
+void PrintTo(const StoredValue& value, std::ostream* out) {
+  *out << "type " << value.type << ", " << value.data.size() << " bytes";
+  if (value.data.size() <= 64) {
+    *out << ":";
+    for (BYTE byte : value.data) *out << ' ' << static_cast<int>(byte);
+  }
+}
+
+StoredValue TextValue(const std::string& text) {
+  StoredValue value{REG_SZ, std::vector<BYTE>(text.begin(), text.end())};
+  value.data.push_back(0);
+  return value;
+}
+
+StoredValue NumberValue(DWORD number) {
+  return StoredValue{REG_DWORD,
+                     {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8),
+                      static_cast<BYTE>(number >> 16), static_cast<BYTE>(number >> 24)}};
+}
+
+bool KeyExists(HKEY root, const std::string& path, REGSAM view) {
+  const HKEY key = OpenForReading(root, path, view);
+  if (key == nullptr) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+std::optional<StoredValue> ReadValue(HKEY root, const std::string& path, const char* name,
+                                     REGSAM view) {
+  const HKEY key = OpenForReading(root, path, view);
+  if (key == nullptr) return std::nullopt;
+  StoredValue value;
+  DWORD size = 0;
+  LONG result = RegQueryValueExA(key, name, nullptr, &value.type, nullptr, &size);
+  if (result == ERROR_SUCCESS) {
+    value.data.resize(size);
+    result = RegQueryValueExA(key, name, nullptr, &value.type, value.data.data(), &size);
+    value.data.resize(size);
+  }
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS) return std::nullopt;
+  return value;
+}
+
+std::size_t ValueCount(HKEY root, const std::string& path, REGSAM view) {
+  const HKEY key = OpenForReading(root, path, view);
+  if (key == nullptr) return 0;
+  DWORD values = 0;
+  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                   nullptr, nullptr, nullptr);
+  RegCloseKey(key);
+  return values;
+}
+
+void DeleteTree(HKEY root, const std::string& path, REGSAM view) {
+  const std::size_t split = path.rfind('\\');
+  const std::string parent = path.substr(0, split);
+  const std::string leaf = path.substr(split + 1);
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, parent.c_str(), 0, KEY_ALL_ACCESS | view, &key) != ERROR_SUCCESS) {
+    return;
+  }
+  RegDeleteTreeA(key, leaf.c_str());
+  RegDeleteKeyExA(key, leaf.c_str(), view, 0);
+  RegCloseKey(key);
+}
+
+void RegistryTest::SetUp() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  base_ = std::string("Software\\QuorvaneTests\\") + info->test_suite_name() + "." + info->name();
+  for (char& c : base_) {
+    if (c == '/') c = '_';
+  }
+  Clear();
+}
+
+void RegistryTest::TearDown() { Clear(); }
+
+std::string RegistryTest::KeyPath(const std::string& sub) const {
+  return sub.empty() ? base_ : base_ + "\\" + sub;
+}
+
+void RegistryTest::Clear() const {
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) DeleteTree(root, base_, view);
+  }
+}

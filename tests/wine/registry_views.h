@@ -1,0 +1,43 @@
+#pragma once
+// Reading the real registry back through a chosen view, and a key of each
+// test's own that is cleared in both views before and after the test.
+
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct StoredValue {
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  bool operator==(const StoredValue& other) const {
+    return type == other.type && data == other.data;
+  }
+};
+void PrintTo(const StoredValue& value, std::ostream* out);
+
+StoredValue TextValue(const std::string& text);  // REG_SZ with its NUL
+StoredValue NumberValue(DWORD number);          // REG_DWORD, little-endian
+
+// view: KEY_WOW64_64KEY, KEY_WOW64_32KEY, or 0 for the process's own.
+bool KeyExists(HKEY root, const std::string& path, REGSAM view);
+std::optional<StoredValue> ReadValue(HKEY root, const std::string& path, const char* name,
+                                     REGSAM view);
+std::size_t ValueCount(HKEY root, const std::string& path, REGSAM view);
+void DeleteTree(HKEY root, const std::string& path, REGSAM view);
+
+// Gives every test "Software\QuorvaneTests\<suite>.<test>" below the root
+// it names, empty in both views.
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The test's own key below `root`, followed by `sub` if given.
+  std::string KeyPath(const std::string& sub = std::string()) const;
+
+ private:
+  void Clear() const;
+  std::string base_;
+};

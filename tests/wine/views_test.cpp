@@ -1,0 +1,124 @@
+// The shipped DLL in a 32-bit process: what it writes must be in the 64-bit
+// view, exactly as given, whatever root the host passes.
+
+#include <string>
+
+#include "tests/wine/quorvane_module.h"
+#include "tests/wine/registry_views.h"
+
+namespace {
+
+struct RootCase {
+  const char* name;
+  HKEY root;
+  bool redirected;  // whether a 32-bit process sees another key here by default
+};
+void PrintTo(const RootCase& c, std::ostream* out) { *out << c.name; }
+
+class RootViewTest : public RegistryTest, public ::testing::WithParamInterface<RootCase> {
+ protected:
+  // The value is in the 64-bit view; where the root is redirected it is
+  // absent from the 32-bit view and from the process's own.
+  void ExpectOnlyInTheSixtyFourBitView(const char* name, const StoredValue& expected) {
+    const HKEY root = GetParam().root;
+    EXPECT_EQ(ReadValue(root, KeyPath("App"), name, KEY_WOW64_64KEY), expected);
+    if (GetParam().redirected) {
+      EXPECT_FALSE(KeyExists(root, KeyPath(), KEY_WOW64_32KEY));
+      EXPECT_FALSE(KeyExists(root, KeyPath(), 0));
+    } else {
+      EXPECT_EQ(ReadValue(root, KeyPath("App"), name, 0), expected);
+    }
+  }
+};
+
+TEST_P(RootViewTest, TextLandsInTheSixtyFourBitView) {
+  const std::string text = "C:\\Program Files\\Vendor App";
+  ASSERT_EQ(Quorvane().set_key_value(GetParam().root, KeyPath("App").c_str(), "Path", 1,
+                                     text.c_str()),
+            0);
+
+  ExpectOnlyInTheSixtyFourBitView("Path", TextValue(text));
+}
+
+TEST_P(RootViewTest, NumberLandsInTheSixtyFourBitView) {
+  ASSERT_EQ(Quorvane().set_key_value(GetParam().root, KeyPath("App").c_str(), "Count", 4, "1f"),
+            0);
+
+  ExpectOnlyInTheSixtyFourBitView("Count", NumberValue(31));
+}
+
+TEST_P(RootViewTest, EmptyTextIsOneByte) {
+  ASSERT_EQ(Quorvane().set_key_value(GetParam().root, KeyPath("App").c_str(), "Empty", 1, ""), 0);
+
+  ExpectOnlyInTheSixtyFourBitView("Empty", StoredValue{REG_SZ, {0}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, RootViewTest,
+                         ::testing::Values(RootCase{"LocalMachine", HKEY_LOCAL_MACHINE, true},
+                                           RootCase{"CurrentUser", HKEY_CURRENT_USER, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct HexCase {
+  const char* text;
+  DWORD expected;
+};
+
+using NumberTextTest = RegistryTest;
+
+TEST_F(NumberTextTest, EachTextIsReadBackAsItsNumber) {
+  const HexCase cases[] = {
+      {"10", 16},           {"1a", 26},          {"1A", 26},          {"0x1A", 26},
+      {"0X1a", 26},         {" +1A", 26},        {"\t\n\v\f\r1", 1},  {"FFFFFFFF", 0xFFFFFFFF},
+      {"100000000", 0xFFFFFFFF},                 {"00000000000000FF", 255},
+      {"-1", 0xFFFFFFFF},   {"-10", 0xFFFFFFF0}, {"-123456789", 1},   {"", 0},
+      {"0x", 0},            {"0x 1", 0},         {"G1", 0},           {"12G", 18},
+      {"1\xe9", 1},         {"--1", 0},          {"89abcdef", 0x89ABCDEF},
+  };
+  const std::string key = KeyPath("Numbers");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = "n" + std::to_string(i);
+    ASSERT_EQ(Quorvane().set_key_value(HKEY_LOCAL_MACHINE, key.c_str(), name.c_str(), 4,
+                                       cases[i].text),
+              0);
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = "n" + std::to_string(i);
+    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, key, name.c_str(), KEY_WOW64_64KEY),
+              NumberValue(cases[i].expected))
+        << "text \"" << cases[i].text << '"';
+  }
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY));
+}
+
+using OpenedRootTest = RegistryTest;
+
+TEST_F(OpenedRootTest, TheHostsKeyStaysOpenAndUsableAfterEveryCall) {
+  HKEY root = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &root, nullptr),
+            0);
+  const auto still_usable = [&] {
+    DWORD subkeys = 0;
+    return RegQueryInfoKeyA(root, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  };
+  const QuorvaneExports& q = Quorvane();
+
+  EXPECT_EQ(q.set_key_value(root, "Sub", "Text", 1, "t"), 0);
+  EXPECT_TRUE(still_usable());
+  EXPECT_EQ(q.set_key_value(root, "Sub", "Number", 4, "ff"), 0);
+  EXPECT_TRUE(still_usable());
+  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, KeyPath("Sub"), "Text", KEY_WOW64_64KEY),
+            TextValue("t"));
+  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, KeyPath("Sub"), "Number", KEY_WOW64_64KEY),
+            NumberValue(255));
+  EXPECT_EQ(q.delete_value(root, "Sub", "Text"), 0);
+  EXPECT_TRUE(still_usable());
+  EXPECT_EQ(q.delete_key(root, "Sub"), 0);
+  EXPECT_TRUE(still_usable());
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, KeyPath("Sub"), KEY_WOW64_64KEY));
+
+  EXPECT_EQ(RegCloseKey(root), ERROR_SUCCESS);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the build tree's own 64-bit prefix,
+# creating the prefix on first use.
+#   wine_run.sh PREFIX_DIR PROGRAM [ARGUMENTS...]
+#   wine_run.sh PREFIX_DIR --stop     stops the wine server of that prefix only
+#
+# The server and Wine's own services outlive the programs they serve, so they
+# are started here with their output sent to a log: a caller that reads a
+# program's output through a pipe must not be left waiting on them.
+set -euo pipefail
+
+mkdir -p "$(dirname "$1")"
+export WINEPREFIX=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+shift
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+
+if [ "${1:-}" = --stop ]; then
+  [ -d "$WINEPREFIX" ] && wineserver -k >/dev/null 2>&1 </dev/null || true
+  exit 0
+fi
+
+{
+  flock 9
+  log="$WINEPREFIX.log"
+  if [ ! -f "$WINEPREFIX/.quorvane-ready" ]; then
+    rm -rf "$WINEPREFIX"
+    wineboot -i >>"$log" 2>&1 </dev/null 9>&-
+    wineserver -w >>"$log" 2>&1 </dev/null 9>&-
+    touch "$WINEPREFIX/.quorvane-ready"
+  fi
+  # A persistent server (stopped by --stop, or a while after the last
+  # program) spares every program the start of a new one.
+  # Nothing started here may keep the lock: fd 9 is closed for each.
+  wineserver -p60 >>"$log" 2>&1 </dev/null 9>&- || true  # fails when one is running
+  wine cmd /c exit >>"$log" 2>&1 </dev/null 9>&-
+} 9>"$WINEPREFIX.lock"
+
+exec wine "$@"
