@@ -35,8 +35,10 @@ int main(void) {
     printf("Quorvane.dll not found (%lu)\n", GetLastError());
     return 1;
   }
-  set_value = (RegDBSetKeyValue_64_Fn)(void (*)(void))GetProcAddress(quorvane, "RegDBSetKeyValue_64");
-  delete_value = (RegDeleteValue_64_Fn)(void (*)(void))GetProcAddress(quorvane, "RegDeleteValue_64");
+  set_value =
+      (RegDBSetKeyValue_64_Fn)(void (*)(void))GetProcAddress(quorvane, "RegDBSetKeyValue_64");
+  delete_value =
+      (RegDeleteValue_64_Fn)(void (*)(void))GetProcAddress(quorvane, "RegDeleteValue_64");
   delete_key = (RegDBDelKey_64_Fn)(void (*)(void))GetProcAddress(quorvane, "RegDBDelKey_64");
   if (!set_value || !delete_value || !delete_key) {
     printf("Quorvane.dll lacks an export\n");

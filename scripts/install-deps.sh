@@ -7,7 +7,7 @@ set -euo pipefail
 
 want_build=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3-pefile googletest libgtest-dev)
 want_wine=(wine wine64 wine32:i386)
-want_extra=(clang libclang-rt-14-dev libbenchmark-dev)
+want_extra=(clang clang-format libclang-rt-14-dev libbenchmark-dev)
 
 missing=()
 for pkg in "${want_build[@]}" "${want_wine[@]}" "${want_extra[@]}"; do

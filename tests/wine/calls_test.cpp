@@ -24,7 +24,8 @@ class CallsTest : public RegistryTest {
     // Once per process, though every suite derived from this one asks again:
     // a second rewrite would make the wrappers their own originals.
     static const std::vector<std::string> missing = import_recorder::Install(Quorvane().module);
-    for (const std::string& name : missing) ADD_FAILURE() << "Quorvane.dll does not import " << name;
+    for (const std::string& name : missing)
+      ADD_FAILURE() << "Quorvane.dll does not import " << name;
   }
 
   void SetUp() override {
@@ -70,11 +71,10 @@ class CallsTest : public RegistryTest {
 
 TEST_F(CallsTest, SettingAValueCreatesWritesFlushesAndCloses) {
   const std::string key = KeyPath("New");
-  EXPECT_EQ(Recorded([&] { return q.set_key_value(kLocalMachine, key.c_str(), "N", 4, "1f"); }),
-            0);
+  EXPECT_EQ(Recorded([&] { return q.set_key_value(kLocalMachine, key.c_str(), "N", 4, "1f"); }), 0);
 
   ASSERT_EQ(Sequence(), (std::vector<Function>{Function::RegCreateKeyExA, Function::RegSetValueExA,
-                                                Function::RegFlushKey, Function::RegCloseKey}));
+                                               Function::RegFlushKey, Function::RegCloseKey}));
   EXPECT_EQ(calls[0].key, kLocalMachine);
   EXPECT_EQ(calls[0].text, key);
   EXPECT_EQ(calls[0].access, 0x000F013Fu);
@@ -90,10 +90,9 @@ TEST_F(CallsTest, SettingAValueCreatesWritesFlushesAndCloses) {
 }
 
 TEST_F(CallsTest, TextIsWrittenWithItsNul) {
-  EXPECT_EQ(Recorded([&] {
-              return q.set_key_value(kLocalMachine, KeyPath().c_str(), "T", 1, "abc");
-            }),
-            0);
+  EXPECT_EQ(
+      Recorded([&] { return q.set_key_value(kLocalMachine, KeyPath().c_str(), "T", 1, "abc"); }),
+      0);
 
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls[1].type, static_cast<DWORD>(REG_SZ));
@@ -111,11 +110,10 @@ TEST_F(CallsTest, ANullValueMakesNoCallAtAll) {
 }
 
 TEST_F(CallsTest, DeletingAValueOpensDeletesFlushesAndCloses) {
-  EXPECT_EQ(Recorded([&] { return q.delete_value(kLocalMachine, KeyPath().c_str(), "Value"); }),
-            0);
+  EXPECT_EQ(Recorded([&] { return q.delete_value(kLocalMachine, KeyPath().c_str(), "Value"); }), 0);
 
   ASSERT_EQ(Sequence(), (std::vector<Function>{Function::RegOpenKeyExA, Function::RegDeleteValueA,
-                                                Function::RegFlushKey, Function::RegCloseKey}));
+                                               Function::RegFlushKey, Function::RegCloseKey}));
   EXPECT_EQ(calls[0].reserved, 0u);
   EXPECT_EQ(calls[1].key, calls[0].obtained);
   EXPECT_EQ(calls[1].text, "Value");
@@ -125,11 +123,10 @@ TEST_F(CallsTest, DeletingAKeyLooksTheDeleteUpAndGivesTheModuleBack) {
   const std::string key = KeyPath("Leaf");
   EXPECT_EQ(Recorded([&] { return q.delete_key(kLocalMachine, key.c_str()); }), 0);
 
-  ASSERT_EQ(Sequence(),
-            (std::vector<Function>{Function::RegOpenKeyExA, Function::LoadLibraryA,
-                                   Function::GetProcAddress, Function::RegDeleteKeyExA,
-                                   Function::FreeLibrary, Function::RegFlushKey,
-                                   Function::RegCloseKey}));
+  ASSERT_EQ(Sequence(), (std::vector<Function>{Function::RegOpenKeyExA, Function::LoadLibraryA,
+                                               Function::GetProcAddress, Function::RegDeleteKeyExA,
+                                               Function::FreeLibrary, Function::RegFlushKey,
+                                               Function::RegCloseKey}));
   EXPECT_EQ(calls[1].text, "advapi32.dll");
   EXPECT_EQ(calls[2].text, "RegDeleteKeyExA");
   EXPECT_EQ(calls[3].key, kLocalMachine);
@@ -204,13 +201,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CallsTest, AFailedFlushOrCloseDoesNotChangeTheResult) {
   for (Function failing : {Function::RegFlushKey, Function::RegCloseKey}) {
     SCOPED_TRACE(recorded::NameOf(failing));
-    EXPECT_EQ(Recorded([&] {
-                return q.set_key_value(kLocalMachine, KeyPath().c_str(), "N", 1, "x");
-              }, failing),
-              0);
-    EXPECT_EQ(Recorded([&] { return q.delete_value(kLocalMachine, KeyPath().c_str(), "N"); },
-                       failing),
-              0);
+    EXPECT_EQ(
+        Recorded([&] { return q.set_key_value(kLocalMachine, KeyPath().c_str(), "N", 1, "x"); },
+                 failing),
+        0);
+    EXPECT_EQ(
+        Recorded([&] { return q.delete_value(kLocalMachine, KeyPath().c_str(), "N"); }, failing),
+        0);
   }
 }
 

@@ -46,19 +46,16 @@ class ConcurrencyTest : public RegistryTest {
     for (int i = 0; i < kIterations; ++i) {
       const std::string number = Hex(i);
       const std::string slot = "v" + std::to_string(i % kSlots);
-      Allow("set own number", q.set_key_value(kLocalMachine, own.c_str(), slot.c_str(), 4,
-                                              number.c_str()),
-            {0});
+      Allow("set own number",
+            q.set_key_value(kLocalMachine, own.c_str(), slot.c_str(), 4, number.c_str()), {0});
       Allow("set own text", q.set_key_value(kLocalMachine, own_scratch.c_str(), "t", 1, "text"),
             {0});
       Allow("delete own value", q.delete_value(kLocalMachine, own_scratch.c_str(), "t"), {0});
       Allow("delete own key", q.delete_key(kLocalMachine, own_scratch.c_str()), {0});
-      Allow("set shared", q.set_key_value(kLocalMachine, shared.c_str(), mine.c_str(), 4,
-                                          number.c_str()),
-            {0});
-      Allow("set common", q.set_key_value(kLocalMachine, shared.c_str(), "Common", 4,
-                                          Hex(thread).c_str()),
-            {0});
+      Allow("set shared",
+            q.set_key_value(kLocalMachine, shared.c_str(), mine.c_str(), 4, number.c_str()), {0});
+      Allow("set common",
+            q.set_key_value(kLocalMachine, shared.c_str(), "Common", 4, Hex(thread).c_str()), {0});
       // Another thread may delete Churn between any two steps of these.
       Allow("set churn", q.set_key_value(kLocalMachine, churn.c_str(), mine.c_str(), 1, "c"),
             {0, ERROR_KEY_DELETED});
@@ -131,9 +128,9 @@ TEST_F(ConcurrencyTest, ResultsStateAndHandlesHoldUnderLoad) {
     EXPECT_EQ(ValueCount(kLocalMachine, own, KEY_WOW64_64KEY), static_cast<std::size_t>(kSlots));
     for (int slot = 0; slot < kSlots; ++slot) {
       const int last = kIterations - 1 - (kIterations - 1 - slot) % kSlots;
-      EXPECT_EQ(ReadValue(kLocalMachine, own, ("v" + std::to_string(slot)).c_str(),
-                          KEY_WOW64_64KEY),
-                NumberValue(last));
+      EXPECT_EQ(
+          ReadValue(kLocalMachine, own, ("v" + std::to_string(slot)).c_str(), KEY_WOW64_64KEY),
+          NumberValue(last));
     }
     EXPECT_EQ(ReadValue(kLocalMachine, KeyPath("Shared"), ("T" + std::to_string(t)).c_str(),
                         KEY_WOW64_64KEY),

@@ -45,13 +45,12 @@ TEST_F(EdgesTest, BytesAboveAsciiRoundTripUnchanged) {
   const std::string leaf = "Caf\xe9 \xc4\xd6\xdc \x80";
   const std::string name = "N\xe4me \xfc";
   const std::string text = "\xe9t\xe9 \xa9 \x80 \xff";
-  ASSERT_EQ(
-      q.set_key_value(kLocalMachine, KeyPath(leaf).c_str(), name.c_str(), 1, text.c_str()), 0);
+  ASSERT_EQ(q.set_key_value(kLocalMachine, KeyPath(leaf).c_str(), name.c_str(), 1, text.c_str()),
+            0);
 
   // The names as the registry stores them, not as a case-blind open finds them.
   HKEY parent = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(kLocalMachine, KeyPath().c_str(), 0, KEY_READ | KEY_WOW64_64KEY,
-                          &parent),
+  ASSERT_EQ(RegOpenKeyExA(kLocalMachine, KeyPath().c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &parent),
             0);
   char found[256];
   DWORD found_size = sizeof found;
@@ -60,9 +59,8 @@ TEST_F(EdgesTest, BytesAboveAsciiRoundTripUnchanged) {
   EXPECT_EQ(std::string(found, found_size), leaf);
 
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(kLocalMachine, KeyPath(leaf).c_str(), 0, KEY_READ | KEY_WOW64_64KEY,
-                          &key),
-            0);
+  ASSERT_EQ(
+      RegOpenKeyExA(kLocalMachine, KeyPath(leaf).c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key), 0);
   DWORD name_size = sizeof found;
   ASSERT_EQ(RegEnumValueA(key, 0, found, &name_size, nullptr, nullptr, nullptr, nullptr), 0);
   RegCloseKey(key);

@@ -80,8 +80,8 @@ LONG WINAPI Create(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DW
     if (disposition != nullptr) call->disposition_preset = *disposition;
   }
   if (Fails(call)) return Finish(call, fail_code);
-  const LONG answer = originals.create(key, sub_key, reserved, key_class, options, access,
-                                       security, result, disposition);
+  const LONG answer = originals.create(key, sub_key, reserved, key_class, options, access, security,
+                                       result, disposition);
   if (call != nullptr && answer == ERROR_SUCCESS) call->obtained = *result;
   return Finish(call, answer);
 }
@@ -142,8 +142,8 @@ FARPROC WINAPI GetProc(HMODULE module, LPCSTR name) {
   const FARPROC found = originals.get_proc_address(module, name);
   if (found != nullptr && call != nullptr) call->result = 1;
   if (found != nullptr && call != nullptr && call->text == "RegDeleteKeyExA") {
-    real_delete_key = reinterpret_cast<decltype(&::RegDeleteKeyExA)>(
-        reinterpret_cast<void (*)()>(found));
+    real_delete_key =
+        reinterpret_cast<decltype(&::RegDeleteKeyExA)>(reinterpret_cast<void (*)()>(found));
     return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&DeleteKey));
   }
   return found;
@@ -179,8 +179,7 @@ std::vector<std::string> Install(HMODULE module) {
       {"RegCloseKey", reinterpret_cast<void*>(&Close), Slot(originals.close)},
       {"LoadLibraryA", reinterpret_cast<void*>(&LoadLibraryWrapper), Slot(originals.load_library)},
       {"GetProcAddress", reinterpret_cast<void*>(&GetProc), Slot(originals.get_proc_address)},
-      {"FreeLibrary", reinterpret_cast<void*>(&FreeLibraryWrapper),
-       Slot(originals.free_library)},
+      {"FreeLibrary", reinterpret_cast<void*>(&FreeLibraryWrapper), Slot(originals.free_library)},
   };
   std::vector<std::string> missing;
   for (const Redirect& redirect : redirects) missing.push_back(redirect.name);
@@ -190,8 +189,8 @@ std::vector<std::string> Install(HMODULE module) {
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& imports =
       nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
-           base + imports.VirtualAddress);
+  for (auto* library =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
        library->Name != 0; ++library) {
     auto* names = reinterpret_cast<const IMAGE_THUNK_DATA32*>(base + library->OriginalFirstThunk);
     auto* addresses = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + library->FirstThunk);

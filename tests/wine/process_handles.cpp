@@ -36,9 +36,8 @@ std::size_t ProcessHandleCount() {
   std::vector<BYTE> buffer(1 << 16);
   LONG status;
   ULONG needed = 0;
-  while ((status = query(kSystemHandleInformation, buffer.data(),
-                         static_cast<ULONG>(buffer.size()), &needed)) ==
-         kStatusInfoLengthMismatch) {
+  while ((status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
+                         &needed)) == kStatusInfoLengthMismatch) {
     buffer.resize(buffer.size() * 2);
   }
   if (status != 0) std::abort();

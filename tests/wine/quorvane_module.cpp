@@ -24,8 +24,7 @@ QuorvaneExports Load() {
   exports.module = LoadLibraryA("Quorvane.dll");
   if (exports.module == nullptr) Fail("cannot be loaded", "");
   exports.delete_key = Resolve<RegDBDelKey_64_Fn>(exports.module, "RegDBDelKey_64", 1);
-  exports.set_key_value =
-      Resolve<RegDBSetKeyValue_64_Fn>(exports.module, "RegDBSetKeyValue_64", 2);
+  exports.set_key_value = Resolve<RegDBSetKeyValue_64_Fn>(exports.module, "RegDBSetKeyValue_64", 2);
   exports.delete_value = Resolve<RegDeleteValue_64_Fn>(exports.module, "RegDeleteValue_64", 3);
   return exports;
 }

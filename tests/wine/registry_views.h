@@ -2,8 +2,8 @@
 // Reading the real registry back through a chosen view, and a key of each
 // test's own that is cleared in both views before and after the test.
 
-#include <windows.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <optional>
 #include <string>
@@ -19,7 +19,7 @@ struct StoredValue {
 void PrintTo(const StoredValue& value, std::ostream* out);
 
 StoredValue TextValue(const std::string& text);  // REG_SZ with its NUL
-StoredValue NumberValue(DWORD number);          // REG_DWORD, little-endian
+StoredValue NumberValue(DWORD number);           // REG_DWORD, little-endian
 
 // view: KEY_WOW64_64KEY, KEY_WOW64_32KEY, or 0 for the process's own.
 bool KeyExists(HKEY root, const std::string& path, REGSAM view);

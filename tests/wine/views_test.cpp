@@ -33,16 +33,15 @@ class RootViewTest : public RegistryTest, public ::testing::WithParamInterface<R
 
 TEST_P(RootViewTest, TextLandsInTheSixtyFourBitView) {
   const std::string text = "C:\\Program Files\\Vendor App";
-  ASSERT_EQ(Quorvane().set_key_value(GetParam().root, KeyPath("App").c_str(), "Path", 1,
-                                     text.c_str()),
-            0);
+  ASSERT_EQ(
+      Quorvane().set_key_value(GetParam().root, KeyPath("App").c_str(), "Path", 1, text.c_str()),
+      0);
 
   ExpectOnlyInTheSixtyFourBitView("Path", TextValue(text));
 }
 
 TEST_P(RootViewTest, NumberLandsInTheSixtyFourBitView) {
-  ASSERT_EQ(Quorvane().set_key_value(GetParam().root, KeyPath("App").c_str(), "Count", 4, "1f"),
-            0);
+  ASSERT_EQ(Quorvane().set_key_value(GetParam().root, KeyPath("App").c_str(), "Count", 4, "1f"), 0);
 
   ExpectOnlyInTheSixtyFourBitView("Count", NumberValue(31));
 }
@@ -67,19 +66,34 @@ using NumberTextTest = RegistryTest;
 
 TEST_F(NumberTextTest, EachTextIsReadBackAsItsNumber) {
   const HexCase cases[] = {
-      {"10", 16},           {"1a", 26},          {"1A", 26},          {"0x1A", 26},
-      {"0X1a", 26},         {" +1A", 26},        {"\t\n\v\f\r1", 1},  {"FFFFFFFF", 0xFFFFFFFF},
-      {"100000000", 0xFFFFFFFF},                 {"00000000000000FF", 255},
-      {"-1", 0xFFFFFFFF},   {"-10", 0xFFFFFFF0}, {"-123456789", 1},   {"", 0},
-      {"0x", 0},            {"0x 1", 0},         {"G1", 0},           {"12G", 18},
-      {"1\xe9", 1},         {"--1", 0},          {"89abcdef", 0x89ABCDEF},
+      {"10", 16},
+      {"1a", 26},
+      {"1A", 26},
+      {"0x1A", 26},
+      {"0X1a", 26},
+      {" +1A", 26},
+      {"\t\n\v\f\r1", 1},
+      {"FFFFFFFF", 0xFFFFFFFF},
+      {"100000000", 0xFFFFFFFF},
+      {"00000000000000FF", 255},
+      {"-1", 0xFFFFFFFF},
+      {"-10", 0xFFFFFFF0},
+      {"-123456789", 1},
+      {"", 0},
+      {"0x", 0},
+      {"0x 1", 0},
+      {"G1", 0},
+      {"12G", 18},
+      {"1\xe9", 1},
+      {"--1", 0},
+      {"89abcdef", 0x89ABCDEF},
   };
   const std::string key = KeyPath("Numbers");
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const std::string name = "n" + std::to_string(i);
-    ASSERT_EQ(Quorvane().set_key_value(HKEY_LOCAL_MACHINE, key.c_str(), name.c_str(), 4,
-                                       cases[i].text),
-              0);
+    ASSERT_EQ(
+        Quorvane().set_key_value(HKEY_LOCAL_MACHINE, key.c_str(), name.c_str(), 4, cases[i].text),
+        0);
   }
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const std::string name = "n" + std::to_string(i);
@@ -108,8 +122,7 @@ TEST_F(OpenedRootTest, TheHostsKeyStaysOpenAndUsableAfterEveryCall) {
   EXPECT_TRUE(still_usable());
   EXPECT_EQ(q.set_key_value(root, "Sub", "Number", 4, "ff"), 0);
   EXPECT_TRUE(still_usable());
-  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, KeyPath("Sub"), "Text", KEY_WOW64_64KEY),
-            TextValue("t"));
+  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, KeyPath("Sub"), "Text", KEY_WOW64_64KEY), TextValue("t"));
   EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, KeyPath("Sub"), "Number", KEY_WOW64_64KEY),
             NumberValue(255));
   EXPECT_EQ(q.delete_value(root, "Sub", "Text"), 0);
