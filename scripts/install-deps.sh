@@ -5,7 +5,7 @@
 # Does nothing for a tool that is already there.
 set -euo pipefail
 
-want_build=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3-pefile googletest libgtest-dev)
+want_build=(g++ cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3-pefile googletest libgtest-dev)
 want_wine=(wine wine64 wine32:i386)
 want_extra=(clang clang-format libclang-rt-14-dev libbenchmark-dev)
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the native tests over the fake registry, then
-# the Windows build with its checks of the DLL. Installs what it needs first.
+# Builds and runs every test: the native tests over the fake registry; the
+# same with AddressSanitizer and UndefinedBehaviorSanitizer, with each fuzz
+# target run for a bounded number of inputs; then the Windows build, with
+# its checks of the DLL and the test hosts under Wine. Installs what it
+# needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
-for preset in native windows; do
+for preset in native sanitize windows; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"

@@ -1,0 +1,205 @@
+// Sequences of export calls against the fake registry, with a failure
+// scheduled for any platform call. After every call the recorded calls keep
+// the handle and access rules, the result is the one a plain model of the
+// contract predicts, and the registry holds what the model holds.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "operations/exports.h"
+#include "tests/fake/fake_registry.h"
+#include "tests/fuzz/hex_model.h"
+#include "tests/support/call_rules.h"
+
+namespace {
+
+using fake::Value;
+using fake::View;
+
+// Key paths as passed, with the one key each names. Paths are never empty:
+// the root itself is not the library's to delete.
+struct KeyName {
+  const char* text;
+  const char* key;  // lower case
+};
+const KeyName kKeys[] = {
+    {"App", "app"},     {"APP\\Sub", "app\\sub"}, {"app\\sub\\Deep", "app\\sub\\deep"},
+    {"Other", "other"}, {"app\\SUB", "app\\sub"},
+};
+struct ValueName {
+  const char* text;  // may be null: the default value
+  const char* name;
+};
+const ValueName kNames[] = {{"V", "v"}, {"v", "v"}, {"W", "w"}, {nullptr, ""}, {"", ""}};
+const LONG kTypes[] = {1, 4, 2, 0};
+const LONG kCodes[] = {ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND, 1018, 1234};
+
+class Input {
+ public:
+  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool empty() const { return at_ >= size_; }
+  std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  std::string Text() {
+    std::string text;
+    for (std::uint8_t length = Byte() % 12; length > 0 && !empty(); --length) {
+      const char c = static_cast<char>(Byte());
+      if (c == '\0') break;
+      text += c;
+    }
+    return text;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+// What the registry should hold: keys of the 64-bit view and their values.
+struct Model {
+  std::map<std::string, std::map<std::string, Value>> keys;
+
+  void Create(const std::string& key) {
+    for (std::size_t end = key.find('\\'); end != std::string::npos;
+         end = key.find('\\', end + 1)) {
+      keys[key.substr(0, end)];
+    }
+    keys[key];
+  }
+  bool HasSubkey(const std::string& key) const {
+    for (const auto& [other, values] : keys) {
+      if (other.size() > key.size() && other.compare(0, key.size() + 1, key + "\\") == 0) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "%s\n", what.c_str());
+  std::abort();
+}
+
+// The model's result for one call, applying its change. `fails` is the index
+// of the platform call that fails with `code`, if any.
+LONG Predict(Model& model, int op, const KeyName& key, const ValueName& name, LONG type,
+             const std::optional<std::string>& text, std::optional<std::size_t> fails, LONG code) {
+  const auto failed = [&](std::size_t call) { return fails && *fails == call; };
+  switch (op) {
+    case 0: {  // RegDBSetKeyValue_64: create, [write], flush, close
+      if (!text) return 1;
+      if (failed(0)) return code;
+      model.Create(key.key);
+      if (type != 1 && type != 4) return 0;
+      if (failed(1)) return code;
+      Value value;
+      if (type == 1) {
+        value = Value{REG_SZ, std::vector<BYTE>(text->begin(), text->end())};
+        value.data.push_back(0);
+      } else {
+        const std::uint32_t n = HexModel(text->c_str());
+        value = Value{REG_DWORD, {BYTE(n), BYTE(n >> 8), BYTE(n >> 16), BYTE(n >> 24)}};
+      }
+      model.keys[key.key][name.name] = value;
+      return 0;
+    }
+    case 1: {  // RegDeleteValue_64: open, delete, flush, close
+      if (failed(0)) return code;
+      const auto found = model.keys.find(key.key);
+      if (found == model.keys.end()) return ERROR_FILE_NOT_FOUND;
+      if (failed(1)) return code == ERROR_FILE_NOT_FOUND ? 0 : code;
+      found->second.erase(name.name);
+      return 0;
+    }
+    default: {  // RegDBDelKey_64: open, load, look up, delete, free, flush, close
+      if (failed(0) || model.keys.count(key.key) == 0) return -1;
+      if (failed(1) || failed(2)) return -1;
+      if (failed(3)) return code;
+      if (model.HasSubkey(key.key)) return ERROR_ACCESS_DENIED;
+      model.keys.erase(key.key);
+      return 0;
+    }
+  }
+}
+
+void CompareState(const Model& model, const fake::Registry& registry) {
+  const HKEY root = fake::LocalMachine();
+  std::set<std::string> keys;
+  for (const KeyName& key : kKeys) keys.insert(key.key);
+  for (const std::string& key : keys) {
+    const auto expected = model.keys.find(key);
+    if (registry.KeyExists(View::k32, root, key)) Fail("a key reached the 32-bit view: " + key);
+    if (registry.KeyExists(View::k64, root, key) != (expected != model.keys.end())) {
+      Fail("key " + key + " is not as the model has it");
+    }
+    for (const ValueName& name : kNames) {
+      std::optional<Value> want;
+      if (expected != model.keys.end()) {
+        const auto value = expected->second.find(name.name);
+        if (value != expected->second.end()) want = value->second;
+      }
+      if (!(registry.GetValue(View::k64, root, key, name.name) == want)) {
+        Fail("value " + key + ":" + name.name + " is not as the model has it");
+      }
+    }
+  }
+  if (registry.KeyCount() != model.keys.size()) Fail("the registry holds keys the model lacks");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fake::Registry& registry = fake::Registry::Instance();
+  registry.Reset();
+  Model model;
+  Input input(data, size);
+  const HKEY root = fake::LocalMachine();
+
+  for (int step = 0; step < 64 && !input.empty(); ++step) {
+    const std::uint8_t choice = input.Byte();
+    const int op = choice % 3;
+    const KeyName& key = kKeys[(choice / 3) % std::size(kKeys)];
+    const std::uint8_t detail = input.Byte();
+    const ValueName& name = kNames[detail % std::size(kNames)];
+    const LONG type = kTypes[(detail / 8) % std::size(kTypes)];
+    std::optional<std::string> text;
+    if (op == 0 && (detail & 0x80) == 0) text = input.Text();
+    const std::uint8_t schedule = input.Byte();
+    std::optional<std::size_t> fails;
+    const LONG code = kCodes[(schedule >> 3) % std::size(kCodes)];
+    if (schedule & 0x80) fails = schedule & 7;
+
+    registry.ClearCalls();
+    if (fails) registry.FailCall(*fails, code);
+    LONG result;
+    if (op == 0) {
+      result = RegDBSetKeyValue_64(root, key.text, name.text, type, text ? text->c_str() : nullptr);
+    } else if (op == 1) {
+      result = RegDeleteValue_64(root, key.text, name.text);
+    } else {
+      result = RegDBDelKey_64(root, key.text);
+    }
+
+    const LONG expected = Predict(model, op, key, name, type, text, fails, code);
+    if (result != expected) {
+      Fail("step " + std::to_string(step) + ": export " + std::to_string(op) + " on " + key.text +
+           " gave " + std::to_string(result) + ", the model " + std::to_string(expected));
+    }
+    for (const std::string& broken : {recorded::HandleRuleBroken(registry.Calls()),
+                                      recorded::AccessRuleBroken(registry.Calls())}) {
+      if (!broken.empty()) Fail("step " + std::to_string(step) + ": " + broken);
+    }
+    if (registry.OpenHandleCount() != 0) Fail("a handle was left open");
+    if (registry.ModuleReferences() != 0) Fail("a module reference was kept");
+    if (op == 0 && !text && !registry.Calls().empty()) Fail("a null value reached the platform");
+    CompareState(model, registry);
+  }
+  return 0;
+}
