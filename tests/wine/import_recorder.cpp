@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "tests/support/import_table.h"
+
 namespace import_recorder {
 namespace {
 
@@ -184,32 +186,17 @@ std::vector<std::string> Install(HMODULE module) {
   std::vector<std::string> missing;
   for (const Redirect& redirect : redirects) missing.push_back(redirect.name);
 
-  auto* base = reinterpret_cast<BYTE*>(module);
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& imports =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  for (auto* library =
-           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-       library->Name != 0; ++library) {
-    auto* names = reinterpret_cast<const IMAGE_THUNK_DATA32*>(base + library->OriginalFirstThunk);
-    auto* addresses = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + library->FirstThunk);
-    for (; names->u1.AddressOfData != 0; ++names, ++addresses) {
-      if (IMAGE_SNAP_BY_ORDINAL32(names->u1.Ordinal)) continue;
-      const auto* by_name =
-          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      const char* name = reinterpret_cast<const char*>(by_name->Name);
-      for (const Redirect& redirect : redirects) {
-        if (std::strcmp(name, redirect.name) != 0) continue;
-        DWORD protection = 0;
-        VirtualProtect(&addresses->u1.Function, sizeof(DWORD), PAGE_READWRITE, &protection);
-        *redirect.original = reinterpret_cast<void*>(addresses->u1.Function);
-        addresses->u1.Function = reinterpret_cast<DWORD>(redirect.wrapper);
-        VirtualProtect(&addresses->u1.Function, sizeof(DWORD), protection, &protection);
-        missing.erase(std::remove(missing.begin(), missing.end(), redirect.name), missing.end());
-      }
+  ForEachImportByName(module, [&](const char* name, DWORD& entry) {
+    for (const Redirect& redirect : redirects) {
+      if (std::strcmp(name, redirect.name) != 0) continue;
+      DWORD protection = 0;
+      VirtualProtect(&entry, sizeof entry, PAGE_READWRITE, &protection);
+      *redirect.original = reinterpret_cast<void*>(entry);
+      entry = reinterpret_cast<DWORD>(redirect.wrapper);
+      VirtualProtect(&entry, sizeof entry, protection, &protection);
+      missing.erase(std::remove(missing.begin(), missing.end(), redirect.name), missing.end());
     }
-  }
+  });
   return missing;
 }
 

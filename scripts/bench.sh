@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs the benchmarks in full: the registry benchmark of the shipped DLL
+# under Wine (each export against its floor and against reg.exe, loading
+# against an empty DLL), and the native benchmark of the hex reader.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+for preset in bench windows; do
+  cmake --preset "$preset" >/dev/null
+done
+cmake --build --preset bench --target quorvane_hex_bench
+cmake --build --preset windows --target quorvane_bench
+
+echo "== HexTextToDword against strtoul (native)"
+build/bench/bench/quorvane_hex_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+echo "== the exports under Wine"
+prefix=build/windows/wine/prefix
+output=build/windows/bench.out
+status=0
+# The program and a fresh wine server share one core, so their exchanges do
+# not wait on moves between cores. Wine's server outlives the program, so
+# its output goes to a file, not a pipe.
+tests/wine/wine_run.sh "$prefix" --stop
+core=$(( $(nproc) - 1 ))
+taskset -c "$core" tests/wine/wine_run.sh "$prefix" build/windows/quorvane_bench.exe \
+  >"$output" 2>&1 </dev/null || status=$?
+tr -d '\r' <"$output"
+tests/wine/wine_run.sh "$prefix" --stop
+exit "$status"
