@@ -12,6 +12,7 @@
 
 #include "platform/registry.h"
 #include "tests/support/call_log.h"
+#include "tests/support/registry_value.h"
 
 namespace fake {
 
@@ -25,11 +26,7 @@ enum class View { k64, k32 };
 HKEY LocalMachine();
 HKEY CurrentUser();
 
-struct Value {
-  DWORD type = 0;
-  std::vector<BYTE> data;
-  bool operator==(const Value& other) const { return type == other.type && data == other.data; }
-};
+using Value = RegistryValue;
 
 class Registry {
  public:

@@ -99,14 +99,7 @@ LONG Predict(Model& model, int op, const KeyName& key, const ValueName& name, LO
       model.Create(key.key);
       if (type != 1 && type != 4) return 0;
       if (failed(1)) return code;
-      Value value;
-      if (type == 1) {
-        value = Value{REG_SZ, std::vector<BYTE>(text->begin(), text->end())};
-        value.data.push_back(0);
-      } else {
-        const std::uint32_t n = HexModel(text->c_str());
-        value = Value{REG_DWORD, {BYTE(n), BYTE(n >> 8), BYTE(n >> 16), BYTE(n >> 24)}};
-      }
+      const Value value = type == 1 ? TextValue(*text) : NumberValue(HexModel(text->c_str()));
       model.keys[key.key][name.name] = value;
       return 0;
     }
@@ -145,7 +138,7 @@ void CompareState(const Model& model, const fake::Registry& registry) {
         const auto value = expected->second.find(name.name);
         if (value != expected->second.end()) want = value->second;
       }
-      if (!(registry.GetValue(View::k64, root, key, name.name) == want)) {
+      if (registry.GetValue(View::k64, root, key, name.name) != want) {
         Fail("value " + key + ":" + name.name + " is not as the model has it");
       }
     }

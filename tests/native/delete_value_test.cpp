@@ -10,9 +10,9 @@ class DeleteValueTest : public RegistryTest {
  protected:
   void SetUp() override {
     RegistryTest::SetUp();
-    registry.SetValue(k64, hklm, "Software\\App", "Gone", Value{REG_DWORD, {1, 0, 0, 0}});
-    registry.SetValue(k64, hklm, "Software\\App", "Kept", Value{REG_DWORD, {2, 0, 0, 0}});
-    registry.SetValue(k32, hklm, "Software\\App", "Gone", Value{REG_DWORD, {3, 0, 0, 0}});
+    registry.SetValue(k64, hklm, "Software\\App", "Gone", NumberValue(1));
+    registry.SetValue(k64, hklm, "Software\\App", "Kept", NumberValue(2));
+    registry.SetValue(k32, hklm, "Software\\App", "Gone", NumberValue(3));
   }
 };
 
@@ -60,7 +60,7 @@ TEST_F(DeleteValueTest, AMissingKeyGivesTheOpenCodeAndCreatesNothing) {
 }
 
 TEST_F(DeleteValueTest, AKeyOnlyInTheThirtyTwoBitViewIsNotFound) {
-  registry.SetValue(k32, hklm, "Software\\Only32", "Gone", Value{REG_SZ, {0}});
+  registry.SetValue(k32, hklm, "Software\\Only32", "Gone", TextValue(""));
 
   EXPECT_EQ(RegDeleteValue_64(hklm, "Software\\Only32", "Gone"), ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(registry.GetValue(k32, hklm, "Software\\Only32", "Gone"));
@@ -78,7 +78,7 @@ TEST_F(DeleteValueTest, ARefusedDeleteIsReturnedAfterFlushAndClose) {
 }
 
 TEST_F(DeleteValueTest, NullValueNameDeletesTheDefaultValue) {
-  registry.SetValue(k64, hklm, "Software\\App", "", Value{REG_SZ, {'d', 0}});
+  registry.SetValue(k64, hklm, "Software\\App", "", TextValue("d"));
 
   EXPECT_EQ(RegDeleteValue_64(hklm, "Software\\App", nullptr), 0);
 

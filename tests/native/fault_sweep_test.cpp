@@ -43,7 +43,7 @@ bool SetLands(Function failed) {
 
 void ArrangeNothing(Registry&) {}
 void ArrangeValue(Registry& registry) {
-  registry.SetValue(View::k64, fake::LocalMachine(), kKey, "Name", fake::Value{REG_SZ, {0}});
+  registry.SetValue(View::k64, fake::LocalMachine(), kKey, "Name", TextValue(""));
 }
 void ArrangeLeaf(Registry& registry) { registry.CreateKey(View::k64, fake::LocalMachine(), kKey); }
 

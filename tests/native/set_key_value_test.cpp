@@ -9,24 +9,12 @@ namespace {
 using fake::Function;
 using fake::Value;
 
-Value Text(const std::string& text) {
-  Value value{REG_SZ, std::vector<BYTE>(text.begin(), text.end())};
-  value.data.push_back(0);
-  return value;
-}
-
-Value Number(DWORD number) {
-  return Value{REG_DWORD,
-               {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8),
-                static_cast<BYTE>(number >> 16), static_cast<BYTE>(number >> 24)}};
-}
-
 using SetKeyValueTest = RegistryTest;
 
 TEST_F(SetKeyValueTest, WritesTextIntoTheSixtyFourBitViewOnly) {
   EXPECT_EQ(RegDBSetKeyValue_64(hklm, "Software\\Vendor\\App", "Path", 1, "C:\\App"), 0);
 
-  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\Vendor\\App", "Path"), Text("C:\\App"));
+  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\Vendor\\App", "Path"), TextValue("C:\\App"));
   EXPECT_FALSE(registry.KeyExists(k32, hklm, "Software"));
   ExpectRulesKept();
 }
@@ -34,7 +22,7 @@ TEST_F(SetKeyValueTest, WritesTextIntoTheSixtyFourBitViewOnly) {
 TEST_F(SetKeyValueTest, EmptyTextIsTheNulAlone) {
   EXPECT_EQ(RegDBSetKeyValue_64(hklm, "Software\\App", "Empty", 1, ""), 0);
 
-  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\App", "Empty"), (Value{REG_SZ, {0}}));
+  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\App", "Empty"), (TextValue("")));
 }
 
 TEST_F(SetKeyValueTest, WritesANumberReadAsHexadecimal) {
@@ -42,26 +30,26 @@ TEST_F(SetKeyValueTest, WritesANumberReadAsHexadecimal) {
   EXPECT_EQ(RegDBSetKeyValue_64(hklm, "Software\\App", "Mask", 4, "-1"), 0);
   EXPECT_EQ(RegDBSetKeyValue_64(hklm, "Software\\App", "None", 4, "zz"), 0);
 
-  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\App", "Count"), Number(16));
-  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\App", "Mask"), Number(0xFFFFFFFF));
-  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\App", "None"), Number(0));
+  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\App", "Count"), NumberValue(16));
+  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\App", "Mask"), NumberValue(0xFFFFFFFF));
+  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\App", "None"), NumberValue(0));
   ExpectRulesKept();
 }
 
 TEST_F(SetKeyValueTest, ReplacesAnExistingValueAndKeepsTheOthers) {
-  registry.SetValue(k64, hklm, "Software\\App", "Version", Text("1"));
-  registry.SetValue(k64, hklm, "Software\\App", "Other", Number(7));
+  registry.SetValue(k64, hklm, "Software\\App", "Version", TextValue("1"));
+  registry.SetValue(k64, hklm, "Software\\App", "Other", NumberValue(7));
 
   EXPECT_EQ(RegDBSetKeyValue_64(hklm, "Software\\App", "Version", 4, "2"), 0);
 
-  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\App", "Version"), Number(2));
-  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\App", "Other"), Number(7));
+  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\App", "Version"), NumberValue(2));
+  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\App", "Other"), NumberValue(7));
 }
 
 TEST_F(SetKeyValueTest, NullValueNameWritesTheDefaultValue) {
   EXPECT_EQ(RegDBSetKeyValue_64(hklm, "Software\\App", nullptr, 1, "default"), 0);
 
-  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\App", ""), Text("default"));
+  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\App", ""), TextValue("default"));
 }
 
 TEST_F(SetKeyValueTest, PassesTheDocumentedArguments) {
@@ -146,7 +134,7 @@ TEST_F(SetKeyValueTest, TheHostsRootKeyIsPassedOnAndNeverClosed) {
   EXPECT_EQ(RegDBSetKeyValue_64(host_key, "Vendor", "Name", 1, "v"), 0);
 
   EXPECT_EQ(registry.Calls().front().key, host_key);
-  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\Vendor", "Name"), Text("v"));
+  EXPECT_EQ(registry.GetValue(k64, hklm, "Software\\Vendor", "Name"), TextValue("v"));
   EXPECT_EQ(registry.OpenHandleCount(), 1u);  // the host's own, still open
   ASSERT_EQ(platform::RegCloseKey(host_key), 0);
 }

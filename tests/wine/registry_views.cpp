@@ -10,26 +10,6 @@ HKEY OpenForReading(HKEY root, const std::string& path, REGSAM view) {
 
 }  // namespace
 
-void PrintTo(const StoredValue& value, std::ostream* out) {
-  *out << "type " << value.type << ", " << value.data.size() << " bytes";
-  if (value.data.size() <= 64) {
-    *out << ":";
-    for (BYTE byte : value.data) *out << ' ' << static_cast<int>(byte);
-  }
-}
-
-StoredValue TextValue(const std::string& text) {
-  StoredValue value{REG_SZ, std::vector<BYTE>(text.begin(), text.end())};
-  value.data.push_back(0);
-  return value;
-}
-
-StoredValue NumberValue(DWORD number) {
-  return StoredValue{REG_DWORD,
-                     {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8),
-                      static_cast<BYTE>(number >> 16), static_cast<BYTE>(number >> 24)}};
-}
-
 bool KeyExists(HKEY root, const std::string& path, REGSAM view) {
   const HKEY key = OpenForReading(root, path, view);
   if (key == nullptr) return false;
@@ -37,11 +17,11 @@ bool KeyExists(HKEY root, const std::string& path, REGSAM view) {
   return true;
 }
 
-std::optional<StoredValue> ReadValue(HKEY root, const std::string& path, const char* name,
-                                     REGSAM view) {
+std::optional<RegistryValue> ReadValue(HKEY root, const std::string& path, const char* name,
+                                       REGSAM view) {
   const HKEY key = OpenForReading(root, path, view);
   if (key == nullptr) return std::nullopt;
-  StoredValue value;
+  RegistryValue value;
   DWORD size = 0;
   LONG result = RegQueryValueExA(key, name, nullptr, &value.type, nullptr, &size);
   if (result == ERROR_SUCCESS) {

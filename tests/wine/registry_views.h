@@ -9,22 +9,12 @@
 #include <string>
 #include <vector>
 
-struct StoredValue {
-  DWORD type = 0;
-  std::vector<BYTE> data;
-  bool operator==(const StoredValue& other) const {
-    return type == other.type && data == other.data;
-  }
-};
-void PrintTo(const StoredValue& value, std::ostream* out);
-
-StoredValue TextValue(const std::string& text);  // REG_SZ with its NUL
-StoredValue NumberValue(DWORD number);           // REG_DWORD, little-endian
+#include "tests/support/registry_value.h"
 
 // view: KEY_WOW64_64KEY, KEY_WOW64_32KEY, or 0 for the process's own.
 bool KeyExists(HKEY root, const std::string& path, REGSAM view);
-std::optional<StoredValue> ReadValue(HKEY root, const std::string& path, const char* name,
-                                     REGSAM view);
+std::optional<RegistryValue> ReadValue(HKEY root, const std::string& path, const char* name,
+                                       REGSAM view);
 std::size_t ValueCount(HKEY root, const std::string& path, REGSAM view);
 void DeleteTree(HKEY root, const std::string& path, REGSAM view);
 

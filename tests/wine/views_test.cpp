@@ -19,7 +19,7 @@ class RootViewTest : public RegistryTest, public ::testing::WithParamInterface<R
  protected:
   // The value is in the 64-bit view; where the root is redirected it is
   // absent from the 32-bit view and from the process's own.
-  void ExpectOnlyInTheSixtyFourBitView(const char* name, const StoredValue& expected) {
+  void ExpectOnlyInTheSixtyFourBitView(const char* name, const RegistryValue& expected) {
     const HKEY root = GetParam().root;
     EXPECT_EQ(ReadValue(root, KeyPath("App"), name, KEY_WOW64_64KEY), expected);
     if (GetParam().redirected) {
@@ -49,7 +49,7 @@ TEST_P(RootViewTest, NumberLandsInTheSixtyFourBitView) {
 TEST_P(RootViewTest, EmptyTextIsOneByte) {
   ASSERT_EQ(Quorvane().set_key_value(GetParam().root, KeyPath("App").c_str(), "Empty", 1, ""), 0);
 
-  ExpectOnlyInTheSixtyFourBitView("Empty", StoredValue{REG_SZ, {0}});
+  ExpectOnlyInTheSixtyFourBitView("Empty", TextValue(""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roots, RootViewTest,
