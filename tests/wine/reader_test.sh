@@ -14,7 +14,10 @@ trap 'rm -rf "$out"' EXIT
 run() { "$wine_run" "$prefix" "$@" >"$out/last.txt" 2>&1 </dev/null; }
 fail() { echo "$1" >&2; cat "$out/last.txt" >&2; exit 1; }
 
-run "$write_tool" delete-key "$key" || true
+# What an earlier, failed run may have left, in either view.
+for view in 64 32; do
+  run 'C:\windows\system32\reg.exe' delete "HKLM\\$key" /f /reg:$view || true
+done
 run "$write_tool" set "$key" Text 1 "seen by reg" || fail "set Text failed"
 run "$write_tool" set "$key" Number 4 "1f" || fail "set Number failed"
 

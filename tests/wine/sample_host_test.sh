@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The sample host must show its values in the 64-bit view only, and succeed.
+#   sample_host_test.sh WINE_RUN PREFIX SAMPLE_HOST
+set -euo pipefail
+wine_run=$1
+prefix=$2
+sample=$3
+key='HKLM\Software\Quorvane Sample'
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+
+# What an earlier, failed run may have left, in either view.
+for view in 64 32; do
+  "$wine_run" "$prefix" 'C:\windows\system32\reg.exe' delete "$key" /f /reg:$view \
+    >/dev/null 2>&1 </dev/null || true
+done
+
+status=0
+"$wine_run" "$prefix" "$sample" >"$out.raw" 2>&1 </dev/null || status=$?
+tr -d '\r' <"$out.raw" >"$out"
+rm -f "$out.raw"
+cat "$out"
+[ "$status" -eq 0 ] || { echo "the sample host failed ($status)"; exit 1; }
+grep -q '^  Text   in the 64-bit view: REG_SZ "hello, 64-bit world"$' "$out"
+grep -q '^  Number in the 64-bit view: REG_DWORD 0x1f$' "$out"
+grep -q '^  Text   in the 32-bit view: not there (2)$' "$out"
+echo "the sample host wrote to the 64-bit view only: 1 passed, 0 failed"
