@@ -4,9 +4,10 @@
 #   wine_run.sh PREFIX_DIR PROGRAM [ARGUMENTS...]
 #   wine_run.sh PREFIX_DIR --stop     stops the wine server of that prefix only
 #
-# The server and Wine's own services outlive the programs they serve, so they
-# are started here with their output sent to a log: a caller that reads a
-# program's output through a pipe must not be left waiting on them.
+# The server and Wine's own services outlive the programs they serve, so
+# they are started here with their output sent to a log, and the program's
+# own output reaches the caller through files: a caller that reads it through
+# a pipe must not be left waiting on a process that stays on.
 set -euo pipefail
 
 mkdir -p "$(dirname "$1")"
@@ -25,8 +26,13 @@ fi
   flock 9
   log="$WINEPREFIX.log"
   if [ ! -f "$WINEPREFIX/.quorvane-ready" ]; then
+    # A half-made prefix from an interrupted run goes, with its server.
+    [ -d "$WINEPREFIX" ] && wineserver -k >>"$log" 2>&1 </dev/null 9>&- || true
     rm -rf "$WINEPREFIX"
     wineboot -i >>"$log" 2>&1 </dev/null 9>&-
+    # A crashing test program must end, not wait on a crash dialog.
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+      >>"$log" 2>&1 </dev/null 9>&-
     wineserver -w >>"$log" 2>&1 </dev/null 9>&-
     touch "$WINEPREFIX/.quorvane-ready"
   fi
@@ -37,4 +43,12 @@ fi
   wine cmd /c exit >>"$log" 2>&1 </dev/null 9>&-
 } 9>"$WINEPREFIX.lock"
 
-exec wine "$@"
+# Anything the program starts that stays on (Wine starts its desktop process
+# on demand) then holds these files, not the caller's pipe.
+output=$(mktemp -d)
+trap 'rm -rf "$output"' EXIT
+status=0
+wine "$@" >"$output/out" 2>"$output/err" </dev/null || status=$?
+cat "$output/out"
+cat "$output/err" >&2
+exit "$status"
