@@ -2,12 +2,13 @@
 // same system calls written out here by hand (the floor the library cannot
 // go below) and against starting one reg.exe per change. All are measured in
 // one run, interleaved round by round, so drift hits them alike.
-//   quorvane_bench [--short]
+//   quorvane_bench [--short | --rounds N]   (505 rounds by default)
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -141,23 +142,44 @@ double Percentile(std::vector<double> values, double fraction) {
 }
 double Median(const std::vector<double>& values) { return Percentile(values, 0.5); }
 
-void RunInterleaved(std::vector<Measure>& measures, int rounds) {
+// Each round runs every group, in an order that turns by one group from
+// round to round; the members of a group run side by side, so that a pair
+// compared in a round met the same conditions. Their order flips after each
+// full turn, so each member meets each neighbour, in each position, equally
+// often (flipping every round would not: the group after reg.exe would then
+// have one member first more often than the other).
+using Groups = std::vector<std::vector<std::size_t>>;
+void RunInterleaved(std::vector<Measure>& measures, const Groups& groups, int rounds) {
   for (int round = 0; round < rounds; ++round) {
-    for (std::size_t k = 0; k < measures.size(); ++k) {
-      Measure& measure = measures[(k + round) % measures.size()];
-      if (measure.prepare) measure.prepare(measure.calls);
-      const double start = NowNs();
-      measure.run(measure.calls);
-      measure.ns_per_call.push_back((NowNs() - start) / measure.calls);
+    const bool flipped = (round / groups.size()) % 2 == 1;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const std::vector<std::size_t>& group = groups[(g + round) % groups.size()];
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        Measure& measure = measures[group[flipped ? group.size() - 1 - k : k]];
+        if (measure.prepare) measure.prepare(measure.calls);
+        const double start = NowNs();
+        measure.run(measure.calls);
+        measure.ns_per_call.push_back((NowNs() - start) / measure.calls);
+      }
     }
   }
 }
 
 void Print(const Measure& measure) {
   const double median = Median(measure.ns_per_call);
-  std::printf("  %-34s %12.0f ns   p10 %+5.1f%%  p90 %+5.1f%%\n", measure.name, median,
+  std::printf("  %-36s %12.0f ns   p10 %+5.1f%%  p90 %+5.1f%%\n", measure.name, median,
               100 * (Percentile(measure.ns_per_call, 0.1) / median - 1),
               100 * (Percentile(measure.ns_per_call, 0.9) / median - 1));
+}
+
+// a/b over the rounds, each ratio from one round's side-by-side batches.
+void PrintPairedRatio(const char* what, const Measure& a, const Measure& b) {
+  std::vector<double> ratios;
+  for (std::size_t round = 0; round < a.ns_per_call.size(); ++round) {
+    ratios.push_back(a.ns_per_call[round] / b.ns_per_call[round]);
+  }
+  std::printf("  %-36s %.3f   p10 %.3f  p90 %.3f\n", what, Median(ratios), Percentile(ratios, 0.1),
+              Percentile(ratios, 0.9));
 }
 
 void MakeValues(const char* key, int count) {
@@ -209,7 +231,8 @@ void LoadAndUnload(const char* file, int times) {
 
 int main(int argc, char** argv) {
   const bool short_run = argc > 1 && std::strcmp(argv[1], "--short") == 0;
-  const int rounds = short_run ? 2 : 101;
+  const bool rounds_given = argc > 2 && std::strcmp(argv[1], "--rounds") == 0;
+  const int rounds = short_run ? 2 : rounds_given ? std::max(1, std::atoi(argv[2])) : 505;
   const int batch = short_run ? 10 : 50;
   const int reg_exe_batch = 1;
 
@@ -231,11 +254,10 @@ int main(int argc, char** argv) {
         {"LoadLibraryA+FreeLibrary empty DLL", batch, nullptr,
          [](int n) { LoadAndUnload("QuorvaneEmpty.dll", n); }},
     };
-    RunInterleaved(loads, rounds);
+    RunInterleaved(loads, {{0, 1}}, rounds);
     std::printf("load and unload, per cycle:\n");
     for (const Measure& measure : loads) Print(measure);
-    std::printf("  ratio Quorvane/empty: %.3f\n",
-                Median(loads[0].ns_per_call) / Median(loads[1].ns_per_call));
+    PrintPairedRatio("ratio Quorvane/empty DLL", loads[0], loads[1]);
   }
 
   const QuorvaneExports& q = Quorvane();
@@ -286,17 +308,17 @@ int main(int argc, char** argv) {
          for (int i = 0; i < n; ++i) Expect("reg.exe add", RegExeAdd());
        }},
   };
-  RunInterleaved(measures, rounds);
+  RunInterleaved(measures, {{0, 1}, {2, 3}, {4, 5}, {6}}, rounds);
   DeleteBenchKeys();
 
   std::printf("per call, median of %d interleaved rounds (%d calls a round; reg.exe 1):\n", rounds,
               batch);
   for (const Measure& measure : measures) Print(measure);
-  const auto ratio = [&](std::size_t a, std::size_t b) {
-    return Median(measures[a].ns_per_call) / Median(measures[b].ns_per_call);
-  };
-  std::printf("ratios export/floor: set %.3f, delete value %.3f, delete key %.3f\n", ratio(0, 1),
-              ratio(2, 3), ratio(4, 5));
-  std::printf("ratio reg.exe/RegDBSetKeyValue_64: %.0fx\n", ratio(6, 0));
+  std::printf("export/floor, median of the rounds' ratios:\n");
+  PrintPairedRatio("RegDBSetKeyValue_64 / floor", measures[0], measures[1]);
+  PrintPairedRatio("RegDeleteValue_64 / floor", measures[2], measures[3]);
+  PrintPairedRatio("RegDBDelKey_64 / floor", measures[4], measures[5]);
+  std::printf("ratio reg.exe/RegDBSetKeyValue_64: %.0fx\n",
+              Median(measures[6].ns_per_call) / Median(measures[0].ns_per_call));
   return 0;
 }
