@@ -2,7 +2,7 @@
 // same system calls written out here by hand (the floor the library cannot
 // go below) and against starting one reg.exe per change. All are measured in
 // one run, interleaved round by round, so drift hits them alike.
-//   quorvane_bench [--short | --rounds N]   (505 rounds by default)
+//   quorvane_bench [--short] [--rounds N] [--calibrate]   (505 rounds by default)
 
 #include <windows.h>
 
@@ -230,9 +230,24 @@ void LoadAndUnload(const char* file, int times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool short_run = argc > 1 && std::strcmp(argv[1], "--short") == 0;
-  const bool rounds_given = argc > 2 && std::strcmp(argv[1], "--rounds") == 0;
-  const int rounds = short_run ? 2 : rounds_given ? std::max(1, std::atoi(argv[2])) : 505;
+  bool short_run = false;
+  // Calibration times each export against itself in the floor's place: any
+  // ratio away from 1 is then the method's own error.
+  bool calibrate = false;
+  int rounds = 505;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--short") == 0) {
+      short_run = true;
+      rounds = 2;
+    } else if (std::strcmp(argv[i], "--calibrate") == 0) {
+      calibrate = true;
+    } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::printf("usage: quorvane_bench [--short] [--rounds N] [--calibrate]\n");
+      return 2;
+    }
+  }
   const int batch = short_run ? 10 : 50;
   const int reg_exe_batch = 1;
 
@@ -274,7 +289,10 @@ int main(int argc, char** argv) {
        }},
       {"floor: create, set, flush, close", batch, nullptr,
        [&](int n) {
-         for (int i = 0; i < n; ++i) Expect("floor set", FloorSet(set_key.c_str(), "V", kText));
+         for (int i = 0; i < n; ++i)
+           Expect("floor set",
+                  calibrate ? q.set_key_value(HKEY_LOCAL_MACHINE, set_key.c_str(), "V", 1, kText)
+                            : FloorSet(set_key.c_str(), "V", kText));
        }},
       {"RegDeleteValue_64", batch, [&](int n) { MakeValues(values_key.c_str(), n); },
        [&](int n) {
@@ -289,7 +307,9 @@ int main(int argc, char** argv) {
        [&](int n) {
          for (int i = 0; i < n; ++i) {
            const std::string name = "V" + std::to_string(i);
-           Expect("floor delete value", FloorDeleteValue(values_key.c_str(), name.c_str()));
+           Expect("floor delete value",
+                  calibrate ? q.delete_value(HKEY_LOCAL_MACHINE, values_key.c_str(), name.c_str())
+                            : FloorDeleteValue(values_key.c_str(), name.c_str()));
          }
        }},
       {"RegDBDelKey_64", batch, [](int n) { MakeKeys("Keys", n); },
@@ -299,9 +319,11 @@ int main(int argc, char** argv) {
          }
        }},
       {"floor: open, look up, delete, close", batch, [](int n) { MakeKeys("Keys", n); },
-       [](int n) {
+       [&](int n) {
          for (int i = 0; i < n; ++i)
-           Expect("floor delete key", FloorDeleteKey(Path("Keys", i).c_str()));
+           Expect("floor delete key",
+                  calibrate ? q.delete_key(HKEY_LOCAL_MACHINE, Path("Keys", i).c_str())
+                            : FloorDeleteKey(Path("Keys", i).c_str()));
        }},
       {"reg.exe add /reg:64, one process", reg_exe_batch, nullptr,
        [](int n) {
@@ -314,7 +336,8 @@ int main(int argc, char** argv) {
   std::printf("per call, median of %d interleaved rounds (%d calls a round; reg.exe 1):\n", rounds,
               batch);
   for (const Measure& measure : measures) Print(measure);
-  std::printf("export/floor, median of the rounds' ratios:\n");
+  std::printf("export/%s, median of the rounds' ratios:\n",
+              calibrate ? "the same export (calibration)" : "floor");
   PrintPairedRatio("RegDBSetKeyValue_64 / floor", measures[0], measures[1]);
   PrintPairedRatio("RegDeleteValue_64 / floor", measures[2], measures[3]);
   PrintPairedRatio("RegDBDelKey_64 / floor", measures[4], measures[5]);

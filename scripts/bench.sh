@@ -2,7 +2,9 @@
 # Runs the benchmarks in full: the registry benchmark of the shipped DLL
 # under Wine (each export against its floor and against reg.exe, loading
 # against an empty DLL), and the native benchmark of the hex reader.
-#   scripts/bench.sh [ROUNDS]    rounds of the registry benchmark, 505 by default
+#   scripts/bench.sh [ROUNDS] [--calibrate]
+# ROUNDS: rounds of the registry benchmark, 505 by default. --calibrate times
+# each export against itself instead of its floor, to show the method's error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +27,7 @@ status=0
 # its output goes to a file, not a pipe.
 tests/wine/wine_run.sh "$prefix" --stop
 core=$(( $(nproc) - 1 ))
-taskset -c "$core" tests/wine/wine_run.sh "$prefix" build/windows/quorvane_bench.exe --rounds "${1:-505}" \
+taskset -c "$core" tests/wine/wine_run.sh "$prefix" build/windows/quorvane_bench.exe --rounds "${1:-505}" ${2:-} \
   >"$output" 2>&1 </dev/null || status=$?
 tr -d '\r' <"$output"
 tests/wine/wine_run.sh "$prefix" --stop
