@@ -2,49 +2,35 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
-constexpr ULONG kSystemHandleInformation = 16;
-constexpr LONG kStatusInfoLengthMismatch = static_cast<LONG>(0xC0000004);
-
-struct HandleEntry {
-  ULONG process_id;
-  BYTE object_type;
-  BYTE flags;
-  USHORT handle;
-  PVOID object;
-  ACCESS_MASK access;
-};
-
-struct HandleTable {
-  ULONG count;
-  HandleEntry entries[1];
-};
-
-using QuerySystemInformation = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+// Handle values are multiples of four, and the lowest free one is handed
+// out first, so a test process's handles all sit far below this.
+constexpr ULONG_PTR kProbeLimit = 0x10000;
 
 }  // namespace
 
+// Every handle value is probed with GetHandleInformation, which asks about
+// this process's own table only. (The system-wide handle table would also
+// do, but walking it while other programs start and stop has crashed
+// Wine 8.0's wineserver.)
 std::size_t ProcessHandleCount() {
-  static const auto query = reinterpret_cast<QuerySystemInformation>(reinterpret_cast<void (*)()>(
-      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-  if (query == nullptr) std::abort();
-
-  std::vector<BYTE> buffer(1 << 16);
-  LONG status;
-  ULONG needed = 0;
-  while ((status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
-                         &needed)) == kStatusInfoLengthMismatch) {
-    buffer.resize(buffer.size() * 2);
-  }
-  if (status != 0) std::abort();
-
-  const auto* table = reinterpret_cast<const HandleTable*>(buffer.data());
-  const ULONG self = GetCurrentProcessId();
   std::size_t count = 0;
-  for (ULONG i = 0; i < table->count; ++i) count += table->entries[i].process_id == self;
+  ULONG_PTR highest = 0;
+  for (ULONG_PTR value = 4; value < kProbeLimit; value += 4) {
+    DWORD flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+      ++count;
+      highest = value;
+    }
+  }
+  if (highest >= kProbeLimit / 2) {
+    std::fprintf(stderr, "handle %#lx is too near the probe limit to trust the count\n",
+                 static_cast<unsigned long>(highest));
+    std::abort();
+  }
   return count;
 }

@@ -2,6 +2,6 @@
 
 #include <cstddef>
 
-// How many handles this process holds, from the system's handle table.
-// (GetProcessHandleCount cannot be trusted for this: Wine's always gives 0.)
+// How many handles this process holds. (GetProcessHandleCount cannot be
+// trusted for this: Wine's always gives 0.)
 std::size_t ProcessHandleCount();
