@@ -13,5 +13,9 @@ for preset in native sanitize windows; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset" -j "$(nproc)"
+  # The Wine programs run one at a time: many at once have now and then
+  # crashed Wine 8.0's wineserver, a fault of Wine's and not of the DLL's.
+  jobs=$(nproc)
+  [ "$preset" = windows ] && jobs=1
+  ctest --preset "$preset" -j "$jobs"
 done
