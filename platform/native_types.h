@@ -12,7 +12,6 @@ using REGSAM = DWORD;
 using LPCSTR = const char*;
 using LPSTR = char*;
 using LPDWORD = DWORD*;
-using LPVOID = void*;
 using BOOL = int;
 
 struct NativeKeyTag;
@@ -29,7 +28,6 @@ constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 constexpr LONG ERROR_ACCESS_DENIED = 5;
 constexpr LONG ERROR_INVALID_HANDLE = 6;
-constexpr LONG ERROR_INVALID_PARAMETER = 87;
 
 constexpr REGSAM KEY_ALL_ACCESS = 0x000F003F;
 constexpr REGSAM KEY_WOW64_64KEY = 0x0100;
