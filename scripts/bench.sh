@@ -20,15 +20,12 @@ build/bench/bench/quorvane_hex_bench --benchmark_repetitions=5 --benchmark_repor
 
 echo "== the exports under Wine"
 prefix=build/windows/wine/prefix
-output=build/windows/bench.out
 status=0
 # The program and a fresh wine server share one core, so their exchanges do
-# not wait on moves between cores. Wine's server outlives the program, so
-# its output goes to a file, not a pipe.
+# not wait on moves between cores.
 tests/wine/wine_run.sh "$prefix" --stop
 core=$(( $(nproc) - 1 ))
-taskset -c "$core" tests/wine/wine_run.sh "$prefix" build/windows/quorvane_bench.exe --rounds "${1:-505}" ${2:-} \
-  >"$output" 2>&1 </dev/null || status=$?
-tr -d '\r' <"$output"
+taskset -c "$core" tests/wine/wine_run.sh "$prefix" build/windows/quorvane_bench.exe \
+  --rounds "${1:-505}" ${2:-} </dev/null | tr -d '\r' || status=$?
 tests/wine/wine_run.sh "$prefix" --stop
 exit "$status"
