@@ -1,9 +1,14 @@
 # Quorvane.dll: PE32, no language runtime, only kernel32 and advapi32
 # imported, the same bytes from every clean build of a commit.
 
+find_program(QUORVANE_PYTHON NAMES python3 REQUIRED)
+# An MSVC-style import library, for hosts linked with link.exe or lld-link.
+find_program(QUORVANE_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool)
+
 # The way every runtime-free DLL of the project is compiled and linked: our
 # own DllMain as the entry point, nothing from the C or C++ runtime, no
-# timestamp or build path in the file, ASLR and DEP on, loadable on XP.
+# timestamp or build path in the file, ASLR and DEP on, loadable on XP, and
+# a PE checksum.
 function(quorvane_bare_dll target)
   target_compile_definitions(${target} PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501)
   target_compile_options(${target} PRIVATE
@@ -27,12 +32,20 @@ function(quorvane_bare_dll target)
     -Wl,-s
     -Wl,--no-insert-timestamp
     -Wl,--dynamicbase -Wl,--nxcompat
+    # There are no exception handlers. A 32-bit image must say so or carry a
+    # SafeSEH table, and scanners reject one that does neither.
+    -Wl,--no-seh
     # Loads on Windows XP and everything after it.
     -Wl,--subsystem,windows -Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,1
     -Wl,--major-os-version,5 -Wl,--minor-os-version,1
   )
   set_target_properties(${target} PROPERTIES PREFIX "")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${QUORVANE_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/pe_checksum.py $<TARGET_FILE:${target}>
+    VERBATIM)
 endfunction()
+
+configure_file(module/version.h.in ${PROJECT_BINARY_DIR}/module/quorvane_version.h @ONLY)
 
 add_library(Quorvane SHARED
   ${QUORVANE_OPERATIONS}
@@ -43,9 +56,37 @@ add_library(Quorvane SHARED
 quorvane_bare_dll(Quorvane)
 set_target_properties(Quorvane PROPERTIES OUTPUT_NAME Quorvane)
 target_include_directories(Quorvane
-  PRIVATE ${PROJECT_SOURCE_DIR}
+  PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/module
   PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
 target_link_libraries(Quorvane PRIVATE kernel32 advapi32)
 
-install(TARGETS Quorvane RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
-install(FILES include/quorvane.h DESTINATION include)
+if(QUORVANE_DLLTOOL)
+  set(QUORVANE_MSVC_IMPORT_LIBRARY ${PROJECT_BINARY_DIR}/Quorvane.lib)
+  add_custom_command(OUTPUT ${QUORVANE_MSVC_IMPORT_LIBRARY}
+    COMMAND ${QUORVANE_DLLTOOL} -m i386 -d ${PROJECT_SOURCE_DIR}/module/Quorvane.def
+            -l ${QUORVANE_MSVC_IMPORT_LIBRARY}
+    DEPENDS module/Quorvane.def
+    VERBATIM)
+  add_custom_target(QuorvaneMsvcImportLibrary ALL DEPENDS ${QUORVANE_MSVC_IMPORT_LIBRARY})
+endif()
+
+# The release's layout, which scripts/package.sh zips. A host that builds
+# Quorvane as its subproject installs none of it unless it asks.
+option(QUORVANE_INSTALL "Install the release's files" ${PROJECT_IS_TOP_LEVEL})
+if(QUORVANE_INSTALL)
+  include(CMakePackageConfigHelpers)
+  install(TARGETS Quorvane RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
+  install(FILES include/quorvane.h DESTINATION include)
+  install(FILES module/Quorvane.def DESTINATION lib)
+  if(QUORVANE_DLLTOOL)
+    install(FILES ${QUORVANE_MSVC_IMPORT_LIBRARY} DESTINATION lib)
+  endif()
+  configure_file(cmake/QuorvaneConfig.cmake.in ${PROJECT_BINARY_DIR}/QuorvaneConfig.cmake @ONLY)
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuorvaneConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/QuorvaneConfig.cmake
+                ${PROJECT_BINARY_DIR}/QuorvaneConfigVersion.cmake
+          DESTINATION lib/cmake/Quorvane)
+  install(FILES LICENSE CHANGELOG.md DESTINATION .)
+  install(FILES packaging/README.md DESTINATION .)
+endif()

@@ -2,8 +2,10 @@
 """Checks of the built Quorvane.dll, read with pefile.
 
 Usage: check_dll.py DLL [unittest arguments, e.g. a test class name]
-The environment variable QUORVANE_FORBIDDEN_PATHS may list, separated by
-os.pathsep, paths that must not appear in the file (source and build trees).
+The environment variable QUORVANE_VERSION gives the version the file must
+carry (the project's, four figures). QUORVANE_FORBIDDEN_PATHS may list,
+separated by os.pathsep, paths that must not appear in the file (source and
+build trees).
 """
 import os
 import sys
@@ -12,6 +14,7 @@ import unittest
 import pefile
 
 DLL_PATH = None
+VERSION = os.environ.get("QUORVANE_VERSION", "")
 
 EXPECTED_EXPORTS = [
     (1, "RegDBDelKey_64"),
@@ -33,19 +36,21 @@ EXPECTED_STRINGS = {
     "Comments": "",
     "CompanyName": "Quorvane Project",
     "FileDescription": "Quorvane",
-    "FileVersion": "1.0.0.1126",
+    "FileVersion": VERSION,
     "InternalName": "Quorvane",
     "LegalCopyright": "Copyright (C) 2026 Quorvane Project",
     "LegalTrademarks": "",
     "OriginalFilename": "Quorvane.dll",
     "PrivateBuild": "",
     "ProductName": "  Quorvane",
-    "ProductVersion": "1.0.0.1126",
+    "ProductVersion": VERSION,
     "SpecialBuild": "",
 }
 
 IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE = 0x0040
 IMAGE_DLLCHARACTERISTICS_NX_COMPAT = 0x0100
+IMAGE_DLLCHARACTERISTICS_NO_SEH = 0x0400
+IMAGE_SCN_MEM_SHARED = 0x10000000
 IMAGE_SCN_MEM_EXECUTE = 0x20000000
 IMAGE_SCN_MEM_WRITE = 0x80000000
 RT_VERSION = 16
@@ -84,6 +89,22 @@ class Headers(unittest.TestCase):
         for section in self.pe.sections:
             both = IMAGE_SCN_MEM_WRITE | IMAGE_SCN_MEM_EXECUTE
             self.assertNotEqual(section.Characteristics & both, both, section.Name)
+
+    def test_no_shared_writable_section(self):
+        for section in self.pe.sections:
+            both = IMAGE_SCN_MEM_WRITE | IMAGE_SCN_MEM_SHARED
+            self.assertNotEqual(section.Characteristics & both, both, section.Name)
+
+    def test_declares_no_exception_handlers(self):
+        # No SafeSEH table, so the image must say it has no handlers at all.
+        self.assertTrue(self.pe.OPTIONAL_HEADER.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_NO_SEH)
+        config = self.pe.OPTIONAL_HEADER.DATA_DIRECTORY[
+            pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG"]]
+        self.assertEqual(config.Size, 0)
+
+    def test_checksum_is_correct(self):
+        self.assertNotEqual(self.pe.OPTIONAL_HEADER.CheckSum, 0)
+        self.assertEqual(self.pe.OPTIONAL_HEADER.CheckSum, self.pe.generate_checksum())
 
     def test_loads_on_windows_xp(self):
         header = self.pe.OPTIONAL_HEADER
@@ -145,7 +166,8 @@ class Version(unittest.TestCase):
 
     def test_fixed_part(self):
         fixed = self.pe.VS_FIXEDFILEINFO[0]
-        version = (0x00010000, 1126)
+        major, minor, patch, tweak = (int(figure) for figure in VERSION.split("."))
+        version = (major << 16 | minor, patch << 16 | tweak)
         self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), version)
         self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), version)
         self.assertEqual(fixed.FileFlags, 0)
