@@ -8,7 +8,7 @@ if(QUORVANE_CLANG_FORMAT)
     ${PROJECT_SOURCE_DIR}/module/*.cpp
     ${PROJECT_SOURCE_DIR}/operations/*.cpp ${PROJECT_SOURCE_DIR}/operations/*.h
     ${PROJECT_SOURCE_DIR}/platform/*.h
-    ${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/tests/*.h)
+    ${PROJECT_SOURCE_DIR}/tests/*.c ${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/tests/*.h)
   add_test(NAME clang_format
            COMMAND ${QUORVANE_CLANG_FORMAT} --dry-run --Werror ${quorvane_formatted_sources})
 endif()

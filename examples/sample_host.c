@@ -25,8 +25,26 @@ static void show(const char* name, REGSAM view, const char* view_name) {
   }
 }
 
+/* The DLL beside this program, by its full path: a bare name would also be
+ * searched for in the current folder and on PATH, where a planted copy could
+ * be found first. The path is taken in UTF-16, where no byte of a
+ * double-byte character can pass for a backslash. */
+static HMODULE load_quorvane(void) {
+  WCHAR path[MAX_PATH + 16];
+  DWORD length = GetModuleFileNameW(NULL, path, MAX_PATH);
+  WCHAR* slash = NULL;
+  WCHAR* at;
+  if (length == 0 || length >= MAX_PATH) return NULL;
+  for (at = path; *at != L'\0'; ++at) {
+    if (*at == L'\\') slash = at;
+  }
+  if (slash == NULL) return NULL;
+  lstrcpyW(slash + 1, L"Quorvane.dll");
+  return LoadLibraryW(path);
+}
+
 int main(void) {
-  HMODULE quorvane = LoadLibraryA("Quorvane.dll");
+  HMODULE quorvane = load_quorvane();
   RegDBSetKeyValue_64_Fn set_value;
   RegDeleteValue_64_Fn delete_value;
   RegDBDelKey_64_Fn delete_key;

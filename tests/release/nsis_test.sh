@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The example installer, built with makensis around the release's DLL and
+# run silently under Wine: each result it records is the documented one,
+# and what it leaves is in the 64-bit view only.
+#   nsis_test.sh WINE_RUN PREFIX NSIS_EXAMPLE_DIR DLL OUT_DIR
+set -euo pipefail
+wine_run=$1
+prefix=$2
+example=$3
+dll=$4
+out=$5
+key='HKLM\Software\Quorvane NSIS Example'
+
+rm -rf "$out"
+mkdir -p "$out"
+reg() { "$wine_run" "$prefix" 'C:\windows\system32\reg.exe' "$@" >"$out/reg.txt" 2>&1 </dev/null; }
+fail() { echo "$1"; tr -d '\r' <"$out/reg.txt"; exit 1; }
+for view in 64 32; do reg delete "$key" /f /reg:$view || true; done
+
+makensis -V2 -DQUORVANE_DLL_SOURCE="$dll" -DOUTFILE="$out/example.exe" "$example/example.nsi" \
+  >"$out/makensis.log" 2>&1 || { cat "$out/makensis.log"; exit 1; }
+"$wine_run" "$prefix" "$out/example.exe" /S >"$out/run.txt" 2>&1 </dev/null ||
+  { cat "$out/run.txt"; echo "the installer failed"; exit 1; }
+
+tr -d '\r' <"$out/quorvane_example.txt" >"$out/results.txt"
+cat "$out/results.txt"
+expected='set InstallDir 0
+set Build 0
+set Pending 0
+delete parent 5
+delete Step 0
+delete Pending 0
+delete Pending again -1'
+[ "$(cat "$out/results.txt")" = "$expected" ] || { echo "unexpected results; expected:"; echo "$expected"; exit 1; }
+
+reg query "$key" /reg:64 || fail "the key is not in the 64-bit view"
+tr -d '\r' <"$out/reg.txt" >"$out/64.txt"
+grep -Eq '^ +InstallDir +REG_SZ +C:\\Program Files\\Quorvane Example$' "$out/64.txt" ||
+  fail "InstallDir is not the 64-bit Program Files folder"
+grep -Eq '^ +Build +REG_DWORD +0x466$' "$out/64.txt" || fail "Build is not 0x466"
+if reg query "$key\\Pending" /reg:64; then fail "the Pending key is still there"; fi
+if reg query "$key" /reg:32; then fail "the installer wrote to the 32-bit view"; fi
+reg delete "$key" /f /reg:64 || true
+echo "the NSIS installer got the documented results in the 64-bit view: 1 passed, 0 failed"
