@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# A host project that adds Quorvane with add_subdirectory: Quorvane adds no
+# test and builds no program of its own, and the host it links runs under
+# Wine with the documented results.
+#   subproject_test.sh WINE_RUN PREFIX HOST_SOURCE QUORVANE_SOURCE TOOLCHAIN OUT_DIR
+set -euo pipefail
+wine_run=$1
+prefix=$2
+host_source=$3
+quorvane_source=$4
+toolchain=$5
+out=$6
+
+rm -rf "$out"
+mkdir -p "$out"
+cmake -S "$host_source" -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=Release -DQUORVANE_SOURCE_DIR="$quorvane_source" \
+  >"$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
+cmake --build "$out/build" >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
+
+(cd "$out/build" && ctest -N) >"$out/tests.txt"
+grep -q '^Total Tests: 0$' "$out/tests.txt" || { cat "$out/tests.txt"; echo "Quorvane added tests"; exit 1; }
+programs=$(cd "$out/build/bin" && ls)
+[ "$programs" = "Quorvane.dll
+release_host.exe" ] || { echo "built: $programs"; echo "Quorvane built more than itself"; exit 1; }
+
+status=0
+"$wine_run" "$prefix" "$out/build/bin/release_host.exe" >"$out/run.txt" 2>&1 </dev/null || status=$?
+tr -d '\r' <"$out/run.txt"
+[ "$status" -eq 0 ] || { echo "the subproject host failed $status checks"; exit 1; }
+echo "as a subproject Quorvane built the library alone: 1 passed, 0 failed"
