@@ -2,7 +2,7 @@
 find_program(QUORVANE_CLANG_FORMAT NAMES clang-format clang-format-14)
 if(QUORVANE_CLANG_FORMAT)
   file(GLOB_RECURSE quorvane_formatted_sources CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/bench/*.cpp
+    ${PROJECT_SOURCE_DIR}/bench/*.cpp ${PROJECT_SOURCE_DIR}/bench/*.h
     ${PROJECT_SOURCE_DIR}/examples/*.c
     ${PROJECT_SOURCE_DIR}/include/*.h
     ${PROJECT_SOURCE_DIR}/module/*.cpp

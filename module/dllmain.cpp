@@ -1,4 +1,4 @@
-#include "platform/registry.h"
+#include <windows.h>
 
 // The module's own entry point: no runtime is linked, so nothing else runs
 // at load or unload, and there is nothing of ours to set up or tear down.

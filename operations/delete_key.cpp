@@ -1,24 +1,22 @@
 #include "operations/exports.h"
 #include "operations/key_open.h"
 
-namespace {
-
-constexpr LONG kKeyNotDeleted = -1;
-
-}  // namespace
-
 extern "C" LONG QUORVANE_CDECL RegDBDelKey_64(HKEY hKeyRoot, LPCSTR szKey) {
+  // No path names hKeyRoot itself: an empty variable in a setup script must
+  // not delete the host's own key.
+  if (szKey == nullptr || szKey[0] == '\0') return ERROR_INVALID_PARAMETER;
+
   // Opening first proves the key exists in the 64-bit view with full access;
   // the delete itself is addressed by root and path.
   OwnedKey key;
-  if (RegOpenKey_64(hKeyRoot, szKey, key) != ERROR_SUCCESS) return kKeyNotDeleted;
+  if (RegOpenKey_64(hKeyRoot, szKey, key) != ERROR_SUCCESS) return kResultKeyNotDeleted;
 
   // Looked up on every call: RegDeleteKeyExA is missing before Vista, and
   // importing it would keep the module from loading there.
   const OwnedModule advapi32(platform::LoadLibraryA("advapi32.dll"));
-  if (advapi32.get() == nullptr) return kKeyNotDeleted;
+  if (advapi32.get() == nullptr) return kResultKeyNotDeleted;
   const FARPROC found = platform::GetProcAddress(advapi32.get(), "RegDeleteKeyExA");
-  if (found == nullptr) return kKeyNotDeleted;
+  if (found == nullptr) return kResultKeyNotDeleted;
 
   // GetProcAddress hands back a generic function pointer; passing through
   // void(*)() tells the compiler the change of type is meant.

@@ -8,6 +8,6 @@ extern "C" LONG QUORVANE_CDECL RegDeleteValue_64(HKEY hKeyRoot, LPCSTR szKey, LP
 
   const LONG delete_result = platform::RegDeleteValueA(key.get(), szValueName);
   // A value that is already gone is what the caller asked for.
-  if (delete_result == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+  if (delete_result == ERROR_FILE_NOT_FOUND) return kResultOk;
   return delete_result;
 }

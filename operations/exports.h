@@ -13,6 +13,21 @@
 #define QUORVANE_CDECL
 #endif
 
+// The results of the library's own, and the two value types it writes.
+constexpr LONG kResultOk = 0;
+constexpr LONG kResultNoValue = 1;         // RegDBSetKeyValue_64: szValue is null
+constexpr LONG kResultKeyNotDeleted = -1;  // RegDBDelKey_64: not openable, or no delete
+constexpr LONG kTypeText = 1;
+constexpr LONG kTypeNumber = 4;
+
+#ifdef _WIN32
+static_assert(kResultOk == QUORVANE_OK && kResultNoValue == QUORVANE_NO_VALUE &&
+                  kResultKeyNotDeleted == QUORVANE_KEY_NOT_DELETED,
+              "the host's header gives the same results");
+static_assert(kTypeText == QUORVANE_TYPE_TEXT && kTypeNumber == QUORVANE_TYPE_NUMBER,
+              "the host's header gives the same types");
+#endif
+
 extern "C" {
 LONG QUORVANE_CDECL RegDBSetKeyValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName, LONG nType,
                                         LPCSTR szValue);

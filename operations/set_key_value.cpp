@@ -4,10 +4,6 @@
 
 namespace {
 
-constexpr LONG kTypeText = 1;
-constexpr LONG kTypeNumber = 4;
-constexpr LONG kNoValue = 1;
-
 DWORD TextSizeWithNul(LPCSTR text) {
   DWORD size = 1;
   while (text[size - 1] != '\0') ++size;
@@ -33,7 +29,7 @@ LONG WriteValue(HKEY key, LPCSTR szValueName, LONG nType, LPCSTR szValue) {
 
 extern "C" LONG QUORVANE_CDECL RegDBSetKeyValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName,
                                                    LONG nType, LPCSTR szValue) {
-  if (szValue == nullptr) return kNoValue;
+  if (szValue == nullptr) return kResultNoValue;
 
   HKEY created = nullptr;
   DWORD disposition = 0;

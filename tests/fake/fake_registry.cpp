@@ -6,6 +6,9 @@
 namespace fake {
 namespace {
 
+using recorded::Call;
+using recorded::Function;
+
 constexpr LONG kErrorKeyDeleted = 1018;
 
 HKEY HandleFromNumber(std::uintptr_t number) { return reinterpret_cast<HKEY>(number); }
@@ -87,7 +90,7 @@ void Registry::CreateKey(View view, HKEY root, const std::string& path) {
 }
 
 void Registry::SetValue(View view, HKEY root, const std::string& path, const std::string& name,
-                        Value value) {
+                        RegistryValue value) {
   CreateKey(view, root, path);
   keys_[Make(view, root, path)].values[Lower(name)] = std::move(value);
 }
@@ -97,8 +100,8 @@ bool Registry::KeyExists(View view, HKEY root, const std::string& path) const {
   return id.path.empty() || keys_.count(id) != 0;
 }
 
-std::optional<Value> Registry::GetValue(View view, HKEY root, const std::string& path,
-                                        const std::string& name) const {
+std::optional<RegistryValue> Registry::GetValue(View view, HKEY root, const std::string& path,
+                                                const std::string& name) const {
   const auto key = keys_.find(Make(view, root, path));
   if (key == keys_.end()) return std::nullopt;
   const auto value = key->second.values.find(Lower(name));
@@ -116,7 +119,7 @@ void Registry::FailCall(std::size_t index, LONG code) {
   fail_code_ = code;
 }
 
-Call& Registry::Record(Function function, HKEY key, LPCSTR text) {
+recorded::Call& Registry::Record(recorded::Function function, HKEY key, LPCSTR text) {
   Call call;
   call.function = function;
   call.key = key;
@@ -197,7 +200,7 @@ LONG Registry::SetValueEx(HKEY key, LPCSTR name, DWORD reserved, DWORD type, con
     if (handle == handles_.end()) return ERROR_INVALID_HANDLE;
     const auto stored = keys_.find(handle->second);
     if (stored == keys_.end() && !handle->second.path.empty()) return kErrorKeyDeleted;
-    keys_[handle->second].values[Lower(call.text.value_or(""))] = Value{type, call.data};
+    keys_[handle->second].values[Lower(call.text.value_or(""))] = RegistryValue{type, call.data};
     return ERROR_SUCCESS;
   }();
   return call.result;

@@ -13,20 +13,13 @@
 #include "platform/registry.h"
 #include "tests/support/call_log.h"
 #include "tests/support/registry_value.h"
+#include "tests/support/view.h"
 
 namespace fake {
-
-using recorded::Call;
-using recorded::Function;
-using recorded::NameOf;
-
-enum class View { k64, k32 };
 
 // Predefined roots, as the host would pass them.
 HKEY LocalMachine();
 HKEY CurrentUser();
-
-using Value = RegistryValue;
 
 class Registry {
  public:
@@ -37,10 +30,10 @@ class Registry {
   // Arranging and reading back, without going through the recorded calls.
   void CreateKey(View view, HKEY root, const std::string& path);
   void SetValue(View view, HKEY root, const std::string& path, const std::string& name,
-                Value value);
+                RegistryValue value);
   bool KeyExists(View view, HKEY root, const std::string& path) const;
-  std::optional<Value> GetValue(View view, HKEY root, const std::string& path,
-                                const std::string& name) const;
+  std::optional<RegistryValue> GetValue(View view, HKEY root, const std::string& path,
+                                        const std::string& name) const;
   std::size_t KeyCount() const { return keys_.size(); }
 
   // The call with this index (0 is the first since Reset) fails with `code`:
@@ -53,7 +46,7 @@ class Registry {
   // call indexes then count from the next call.
   void ClearCalls();
 
-  const std::vector<Call>& Calls() const { return calls_; }
+  const std::vector<recorded::Call>& Calls() const { return calls_; }
   std::size_t OpenHandleCount() const { return handles_.size(); }
   int ModuleReferences() const { return module_references_; }
 
@@ -78,10 +71,10 @@ class Registry {
     bool operator<(const KeyId& other) const;
   };
   struct KeyData {
-    std::map<std::string, Value> values;  // by lower-case name
+    std::map<std::string, RegistryValue> values;  // by lower-case name
   };
 
-  Call& Record(Function function, HKEY key, LPCSTR text);
+  recorded::Call& Record(recorded::Function function, HKEY key, LPCSTR text);
   std::optional<LONG> InjectedFailure();
   // The key that `key` and `sub_key` name together, or nothing when `key` is
   // neither a root nor an open handle.
@@ -91,7 +84,7 @@ class Registry {
 
   std::map<KeyId, KeyData> keys_;
   std::map<HKEY, KeyId> handles_;
-  std::vector<Call> calls_;
+  std::vector<recorded::Call> calls_;
   std::optional<std::size_t> fail_index_;
   LONG fail_code_ = 0;
   std::size_t next_handle_ = 0;

@@ -19,9 +19,6 @@
 
 namespace {
 
-using fake::Value;
-using fake::View;
-
 // Key paths as passed, with the one key each names. Paths are never empty:
 // the root itself is not the library's to delete.
 struct KeyName {
@@ -63,7 +60,7 @@ class Input {
 
 // What the registry should hold: keys of the 64-bit view and their values.
 struct Model {
-  std::map<std::string, std::map<std::string, Value>> keys;
+  std::map<std::string, std::map<std::string, RegistryValue>> keys;
 
   void Create(const std::string& key) {
     for (std::size_t end = key.find('\\'); end != std::string::npos;
@@ -99,7 +96,8 @@ LONG Predict(Model& model, int op, const KeyName& key, const ValueName& name, LO
       model.Create(key.key);
       if (type != 1 && type != 4) return 0;
       if (failed(1)) return code;
-      const Value value = type == 1 ? TextValue(*text) : NumberValue(HexModel(text->c_str()));
+      const RegistryValue value =
+          type == 1 ? TextValue(*text) : NumberValue(HexModel(text->c_str()));
       model.keys[key.key][name.name] = value;
       return 0;
     }
@@ -133,7 +131,7 @@ void CompareState(const Model& model, const fake::Registry& registry) {
       Fail("key " + key + " is not as the model has it");
     }
     for (const ValueName& name : kNames) {
-      std::optional<Value> want;
+      std::optional<RegistryValue> want;
       if (expected != model.keys.end()) {
         const auto value = expected->second.find(name.name);
         if (value != expected->second.end()) want = value->second;

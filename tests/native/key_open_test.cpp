@@ -8,7 +8,7 @@
 
 namespace {
 
-using fake::Function;
+using recorded::Function;
 
 class KeyOpenTest : public RegistryTest {
  protected:

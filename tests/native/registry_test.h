@@ -17,14 +17,14 @@ class RegistryTest : public ::testing::Test {
     EXPECT_EQ(registry.ModuleReferences(), 0) << "a module reference was not given back";
   }
 
-  std::size_t CountOf(fake::Function function) const {
+  std::size_t CountOf(recorded::Function function) const {
     std::size_t count = 0;
     for (const auto& call : registry.Calls()) count += call.function == function;
     return count;
   }
 
-  static constexpr fake::View k64 = fake::View::k64;
-  static constexpr fake::View k32 = fake::View::k32;
+  static constexpr View k64 = View::k64;
+  static constexpr View k32 = View::k32;
   const HKEY hklm = fake::LocalMachine();
   fake::Registry& registry = fake::Registry::Instance();
 };

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/host/quorvane_module.h"
 #include "tests/wine/process_handles.h"
-#include "tests/wine/quorvane_module.h"
 #include "tests/wine/registry_views.h"
 
 namespace {

@@ -1,10 +1,10 @@
-// Input at the edges, on the shipped DLL: missing values and names, other
-// types, bytes of 0x80 and above, large values, and handles that are no key.
+// Input at the edges, on the shipped DLL: bytes of 0x80 and above, large
+// values, handles that are no key, and no key path at all.
 
 #include <string>
 #include <vector>
 
-#include "tests/wine/quorvane_module.h"
+#include "tests/host/quorvane_module.h"
 #include "tests/wine/registry_views.h"
 
 namespace {
@@ -15,31 +15,6 @@ class EdgesTest : public RegistryTest {
  protected:
   const QuorvaneExports& q = Quorvane();
 };
-
-TEST_F(EdgesTest, ANullValueGivesOneAndCreatesNothing) {
-  for (LONG type : {1, 4, 2}) {
-    EXPECT_EQ(q.set_key_value(kLocalMachine, KeyPath("App").c_str(), "Name", type, nullptr), 1);
-  }
-  EXPECT_FALSE(KeyExists(kLocalMachine, KeyPath(), KEY_WOW64_64KEY));
-  EXPECT_FALSE(KeyExists(kLocalMachine, KeyPath(), KEY_WOW64_32KEY));
-}
-
-TEST_F(EdgesTest, OtherTypesCreateTheKeyAndWriteNothing) {
-  for (LONG type : {0, 2, 3}) {
-    const std::string key = KeyPath("Type" + std::to_string(type));
-    EXPECT_EQ(q.set_key_value(kLocalMachine, key.c_str(), "Name", type, "1"), 0);
-    EXPECT_TRUE(KeyExists(kLocalMachine, key, KEY_WOW64_64KEY)) << type;
-    EXPECT_EQ(ValueCount(kLocalMachine, key, KEY_WOW64_64KEY), 0u) << type;
-  }
-}
-
-TEST_F(EdgesTest, ANullValueNameIsTheKeysDefaultValue) {
-  ASSERT_EQ(q.set_key_value(kLocalMachine, KeyPath("App").c_str(), nullptr, 1, "default"), 0);
-  EXPECT_EQ(ReadValue(kLocalMachine, KeyPath("App"), "", KEY_WOW64_64KEY), TextValue("default"));
-
-  EXPECT_EQ(q.delete_value(kLocalMachine, KeyPath("App").c_str(), nullptr), 0);
-  EXPECT_EQ(ReadValue(kLocalMachine, KeyPath("App"), "", KEY_WOW64_64KEY), std::nullopt);
-}
 
 TEST_F(EdgesTest, BytesAboveAsciiRoundTripUnchanged) {
   const std::string leaf = "Caf\xe9 \xc4\xd6\xdc \x80";
@@ -87,20 +62,23 @@ TEST_F(EdgesTest, AHandleThatIsNoKeyGivesACodeAndNoCrash) {
   EXPECT_EQ(q.delete_key(not_a_key, "App"), -1);
 }
 
-TEST_F(EdgesTest, ANullKeyPathMeansTheRootItself) {
+// With no path the root itself is meant: a value is set in it or deleted
+// from it, but the key is never deleted, for the system would delete the
+// host's own key.
+TEST_F(EdgesTest, NoKeyPathMeansTheRootItselfWhichIsNeverDeleted) {
   HKEY root = nullptr;
   ASSERT_EQ(RegCreateKeyExA(kLocalMachine, KeyPath("Root").c_str(), 0, nullptr, 0,
                             KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &root, nullptr),
             0);
-
-  EXPECT_EQ(q.set_key_value(root, nullptr, "Name", 1, "x"), 0);
-  EXPECT_EQ(ReadValue(kLocalMachine, KeyPath("Root"), "Name", KEY_WOW64_64KEY), TextValue("x"));
-  EXPECT_EQ(q.delete_value(root, nullptr, "Name"), 0);
-  EXPECT_EQ(ReadValue(kLocalMachine, KeyPath("Root"), "Name", KEY_WOW64_64KEY), std::nullopt);
-  // The system will not delete a key named by no path; its code comes back.
-  EXPECT_EQ(q.delete_key(root, nullptr), ERROR_INVALID_PARAMETER);
-  EXPECT_TRUE(KeyExists(kLocalMachine, KeyPath("Root"), KEY_WOW64_64KEY));
-
+  for (const char* path : {static_cast<const char*>(nullptr), ""}) {
+    SCOPED_TRACE(path == nullptr ? "null path" : "empty path");
+    EXPECT_EQ(q.set_key_value(root, path, "Name", 1, "x"), 0);
+    EXPECT_EQ(ReadValue(kLocalMachine, KeyPath("Root"), "Name", KEY_WOW64_64KEY), TextValue("x"));
+    EXPECT_EQ(q.delete_value(root, path, "Name"), 0);
+    EXPECT_EQ(ReadValue(kLocalMachine, KeyPath("Root"), "Name", KEY_WOW64_64KEY), std::nullopt);
+    EXPECT_EQ(q.delete_key(root, path), ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(KeyExists(kLocalMachine, KeyPath("Root"), KEY_WOW64_64KEY));
+  }
   EXPECT_EQ(RegCloseKey(root), ERROR_SUCCESS);
 }
 

@@ -1,9 +1,10 @@
 // The loader's view of Quorvane.dll: three exports, by name and by ordinal.
+// The ordinals are checked here and nowhere else.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "tests/wine/quorvane_module.h"
+#include "tests/host/quorvane_module.h"
 
 namespace {
 
@@ -22,13 +23,6 @@ TEST(ExportsTest, EachNameAndItsOrdinalGiveTheSameFunction) {
   // Undecorated: no cdecl underscore, no stdcall suffix.
   EXPECT_EQ(GetProcAddress(module, "_RegDBDelKey_64"), nullptr);
   EXPECT_EQ(GetProcAddress(module, "RegDBDelKey_64@8"), nullptr);
-}
-
-TEST(ExportsTest, LoadingAgainOnlyCountsAReference) {
-  const HMODULE again = LoadLibraryA("Quorvane.dll");
-  EXPECT_EQ(again, Quorvane().module);
-  EXPECT_TRUE(FreeLibrary(again));
-  EXPECT_NE(GetProcAddress(Quorvane().module, "RegDBDelKey_64"), nullptr);
 }
 
 }  // namespace

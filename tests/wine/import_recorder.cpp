@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "tests/support/import_table.h"
+#include "tests/host/import_table.h"
 
 namespace import_recorder {
 namespace {

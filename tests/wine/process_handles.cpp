@@ -14,9 +14,8 @@ constexpr ULONG_PTR kProbeLimit = 0x10000;
 }  // namespace
 
 // Every handle value is probed with GetHandleInformation, which asks about
-// this process's own table only. (The system-wide handle table would also
-// do, but walking it while other programs start and stop has crashed
-// Wine 8.0's wineserver.)
+// this process's own table only; walking the system-wide table instead has
+// crashed Wine 8.0's wineserver.
 std::size_t ProcessHandleCount() {
   std::size_t count = 0;
   ULONG_PTR highest = 0;

@@ -57,12 +57,40 @@ void DeleteTree(HKEY root, const std::string& path, REGSAM view) {
   RegCloseKey(key);
 }
 
-void RegistryTest::SetUp() {
+void CreateKey(HKEY root, const std::string& path, REGSAM view) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS)
+      << path;
+  RegCloseKey(key);
+}
+
+void WriteValue(HKEY root, const std::string& path, const char* name, const RegistryValue& value,
+                REGSAM view) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS)
+      << path;
+  EXPECT_EQ(RegSetValueExA(key, name, 0, value.type, value.data.data(),
+                           static_cast<DWORD>(value.data.size())),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+std::string TestKeyPath() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  base_ = std::string("Software\\QuorvaneTests\\") + info->test_suite_name() + "." + info->name();
-  for (char& c : base_) {
+  std::string path =
+      std::string("Software\\QuorvaneTests\\") + info->test_suite_name() + "." + info->name();
+  for (char& c : path) {
     if (c == '/') c = '_';
   }
+  return path;
+}
+
+void RegistryTest::SetUp() {
+  base_ = TestKeyPath();
   Clear();
 }
 

@@ -17,6 +17,13 @@ std::optional<RegistryValue> ReadValue(HKEY root, const std::string& path, const
                                        REGSAM view);
 std::size_t ValueCount(HKEY root, const std::string& path, REGSAM view);
 void DeleteTree(HKEY root, const std::string& path, REGSAM view);
+// Arranging, with the test's own calls: any failure fails the test.
+void CreateKey(HKEY root, const std::string& path, REGSAM view);
+void WriteValue(HKEY root, const std::string& path, const char* name, const RegistryValue& value,
+                REGSAM view);
+
+// "Software\QuorvaneTests\<suite>.<test>" for the running test.
+std::string TestKeyPath();
 
 // Gives every test "Software\QuorvaneTests\<suite>.<test>" below the root
 // it names, empty in both views.

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tests/wine/quorvane_module.h"
+#include "tests/host/quorvane_module.h"
 #include "tests/wine/registry_views.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 // Quorvane.dll as a host sees it: loaded with LoadLibraryA from beside the
-// test program, each export resolved by name and checked against the same
-// export resolved by ordinal.
+// program, each export looked up by name.
 
 #include <windows.h>
 
@@ -15,5 +14,5 @@ struct QuorvaneExports {
 };
 
 // Loaded once per process; aborts the program if the DLL or an export is
-// missing, or if an ordinal resolves to another address than the name.
+// missing.
 const QuorvaneExports& Quorvane();

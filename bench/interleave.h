@@ -1,0 +1,69 @@
+#pragma once
+// Timing several things side by side, round after round, so that drift in
+// the machine's speed hits them alike, and reading the rounds back.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+// One thing measured: `prepare` makes what a batch of `calls` will use,
+// untimed; `run` makes the calls.
+struct Measure {
+  std::string name;
+  int calls;
+  std::function<void(int calls)> prepare;
+  std::function<void(int calls)> run;
+  std::vector<double> ns_per_call = {};
+};
+
+inline double NowNs() {
+  static const double ns_per_tick = [] {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return 1e9 / static_cast<double>(frequency.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) * ns_per_tick;
+}
+
+inline double Percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  const std::size_t at = static_cast<std::size_t>(fraction * (values.size() - 1) + 0.5);
+  return values[at];
+}
+inline double Median(const std::vector<double> &values) { return Percentile(values, 0.5); }
+
+// Each round runs every group, in an order that turns by one group from
+// round to round; the members of a group run side by side, so that a pair
+// compared in a round met the same conditions. Their order flips after each
+// full turn, so each member meets each neighbour, in each position, equally
+// often (flipping every round would not: the group after a slow one would
+// then have one member first more often than the other).
+inline void RunInterleaved(std::vector<std::vector<Measure *>> &groups, int rounds) {
+  for (int round = 0; round < rounds; ++round) {
+    const bool flipped = (round / groups.size()) % 2 == 1;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const std::vector<Measure *> &group = groups[(g + round) % groups.size()];
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        Measure &measure = *group[flipped ? group.size() - 1 - k : k];
+        if (measure.prepare) measure.prepare(measure.calls);
+        const double start = NowNs();
+        measure.run(measure.calls);
+        measure.ns_per_call.push_back((NowNs() - start) / measure.calls);
+      }
+    }
+  }
+}
+
+// a/b in each round, from that round's side-by-side batches.
+inline std::vector<double> RoundRatios(const Measure &a, const Measure &b) {
+  std::vector<double> ratios;
+  for (std::size_t round = 0; round < a.ns_per_call.size(); ++round) {
+    ratios.push_back(a.ns_per_call[round] / b.ns_per_call[round]);
+  }
+  return ratios;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The small adapter each test tier gives over its registry: the fake in the
+// native tests, the real one under Wine. The same rows run over both, so
+// they also show that the fake behaves as Windows does.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/call_log.h"
+#include "tests/support/exports.h"
+#include "tests/support/registry_value.h"
+#include "tests/support/view.h"
+
+// A call of the recorded export to fail: its index among the calls, and
+// its function (the tiers fail by one or the other).
+struct Failure {
+  std::size_t index;
+  recorded::Function function;
+  LONG code;
+};
+
+class Tier {
+ public:
+  virtual ~Tier() = default;
+
+  virtual const Exports& exports() const = 0;
+  // The predefined root every row works below.
+  virtual HKEY Root() const = 0;
+  // The full path below Root() of `sub` in the test's own key.
+  virtual std::string Path(const std::string& sub) const = 0;
+  // Empties the test's own key, in both views.
+  virtual void Clear() = 0;
+
+  // Arranging and reading back, in one view, around the exports.
+  virtual void CreateKey(View view, const std::string& sub) = 0;
+  virtual void SetValue(View view, const std::string& sub, const char* name,
+                        const RegistryValue& value) = 0;
+  virtual bool KeyExists(View view, const std::string& sub) const = 0;
+  virtual std::optional<RegistryValue> GetValue(View view, const std::string& sub,
+                                                const char* name) const = 0;
+
+  // Runs `call` with its platform calls recorded, the one in `failure`
+  // failing, and keeps what it recorded.
+  virtual LONG Recorded(const std::function<LONG()>& call, std::optional<Failure> failure) = 0;
+  virtual const std::vector<recorded::Call>& Calls() const = 0;
+  // Handles that the last recorded call left open, or module references
+  // it kept: how each tier counts them is its own.
+  virtual std::size_t LeftBehind() const = 0;
+};
