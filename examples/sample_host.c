@@ -1,5 +1,6 @@
 /* A 32-bit host calling Quorvane.dll: writes a text and a number into the
- * 64-bit view, reads them back through both views, then deletes them. */
+ * 64-bit view, reads them back through both views (on 64-bit Windows; 32-bit
+ * Windows has only one), then deletes them. */
 #include <stdio.h>
 #include <windows.h>
 
@@ -49,6 +50,7 @@ int main(void) {
   RegDeleteValue_64_Fn delete_value;
   RegDBDelKey_64_Fn delete_key;
   LONG text, number, value_deleted, key_deleted;
+  BOOL wow64 = FALSE;
   if (quorvane == NULL) {
     printf("Quorvane.dll not found (%lu)\n", GetLastError());
     return 1;
@@ -68,7 +70,11 @@ int main(void) {
   printf("RegDBSetKeyValue_64 text: %ld, number: %ld\n", text, number);
   show("Text", KEY_WOW64_64KEY, "64-bit");
   show("Number", KEY_WOW64_64KEY, "64-bit");
-  show("Text", KEY_WOW64_32KEY, "32-bit");
+  if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) {
+    show("Text", KEY_WOW64_32KEY, "32-bit");
+  } else {
+    printf("  32-bit Windows has one registry view: the values are in it\n");
+  }
 
   value_deleted = delete_value(HKEY_LOCAL_MACHINE, kKey, "Text");
   key_deleted = delete_key(HKEY_LOCAL_MACHINE, kKey);

@@ -19,7 +19,7 @@ echo "== HexTextToDword against strtoul (native)"
 build/bench/bench/quorvane_hex_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 echo "== the exports under Wine"
-prefix=build/windows/wine/prefix
+prefix=build/windows/wine/win64
 status=0
 # The program and a fresh wine server share one core, so their exchanges do
 # not wait on moves between cores.

@@ -10,7 +10,7 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows --target Quorvane quorvane_sample_host
 echo "built $(pwd)/build/windows/Quorvane.dll"
 
-prefix=build/windows/wine/prefix
+prefix=build/windows/wine/win64
 echo "== the sample host, a 32-bit process under Wine:"
 status=0
 tests/wine/wine_run.sh "$prefix" build/windows/sample_host.exe </dev/null | tr -d '\r' || status=$?

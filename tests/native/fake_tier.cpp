@@ -19,6 +19,7 @@ class FakeTier : public Tier {
     return "Software\\QuorvaneTests\\" + sub;
   }
   void Clear() override { registry_.Reset(); }
+  bool TwoViews() const override { return true; }
 
   void CreateKey(View view, const std::string& sub) override {
     registry_.CreateKey(view, Root(), Path(sub));

@@ -33,6 +33,8 @@ class Tier {
   virtual std::string Path(const std::string& sub) const = 0;
   // Empties the test's own key, in both views.
   virtual void Clear() = 0;
+  // False on 32-bit Windows, whose one view both View values reach.
+  virtual bool TwoViews() const = 0;
 
   // Arranging and reading back, in one view, around the exports.
   virtual void CreateKey(View view, const std::string& sub) = 0;

@@ -76,6 +76,20 @@ LONG DeleteKey(Tier& tier, const std::string& sub) {
   return result;
 }
 
+// What the 32-bit view shows after a call: on 64-bit Windows what it held
+// before, untouched; on 32-bit Windows, whose one view both flags reach,
+// what the 64-bit view shows.
+void ExpectThirtyTwoBitKey(const Tier& tier, const std::string& sub, bool held_before) {
+  EXPECT_EQ(tier.KeyExists(k32, sub), tier.TwoViews() ? held_before : tier.KeyExists(k64, sub))
+      << sub;
+}
+void ExpectThirtyTwoBitValue(const Tier& tier, const std::string& sub, const char* name,
+                             const std::optional<RegistryValue>& held_before) {
+  EXPECT_EQ(tier.GetValue(k32, sub, name),
+            tier.TwoViews() ? held_before : tier.GetValue(k64, sub, name))
+      << sub << ": " << name;
+}
+
 // The same key and values in both views, so a change in the wrong one shows.
 void ArrangeBothViews(Tier& tier) {
   for (View view : {k64, k32}) {
@@ -116,7 +130,7 @@ void SweepScenario(Tier& tier, const Scenario& scenario) {
     EXPECT_EQ(expected::CallsDiffer(steps, tier.Calls(), tier.Root()), "");
     EXPECT_EQ(Changed(tier, scenario),
               scenario.clean_result == 0 && scenario.change != Change::kNone);
-    EXPECT_FALSE(tier.KeyExists(k32, "App")) << "the 32-bit view was changed";
+    ExpectThirtyTwoBitKey(tier, "App", false);
     ExpectRulesKept(tier);
   }
   for (std::size_t failing = 0; failing < steps.size(); ++failing) {
@@ -140,7 +154,8 @@ const std::vector<StateCase>& StateCases() {
        [](Tier& t) {
          EXPECT_EQ(Set(t, "App", "Path", 1, "C:\\Program Files\\App"), 0);
          EXPECT_EQ(t.GetValue(k64, "App", "Path"), TextValue("C:\\Program Files\\App"));
-         EXPECT_FALSE(t.KeyExists(k32, "App"));
+         ExpectThirtyTwoBitValue(t, "App", "Path", std::nullopt);
+         ExpectThirtyTwoBitKey(t, "App", false);
        }},
       {"NumberIsReadAsHexadecimal",
        [](Tier& t) {
@@ -150,7 +165,8 @@ const std::vector<StateCase>& StateCases() {
          EXPECT_EQ(t.GetValue(k64, "App", "Count"), NumberValue(16));
          EXPECT_EQ(t.GetValue(k64, "App", "Mask"), NumberValue(0xFFFFFFFF));
          EXPECT_EQ(t.GetValue(k64, "App", "None"), NumberValue(0));
-         EXPECT_FALSE(t.KeyExists(k32, "App"));
+         ExpectThirtyTwoBitValue(t, "App", "Count", std::nullopt);
+         ExpectThirtyTwoBitKey(t, "App", false);
        }},
       {"EmptyTextIsTheNulAlone",
        [](Tier& t) {
@@ -181,7 +197,7 @@ const std::vector<StateCase>& StateCases() {
            EXPECT_TRUE(t.Calls().empty()) << "type " << type;
          }
          EXPECT_FALSE(t.KeyExists(k64, "App"));
-         EXPECT_FALSE(t.KeyExists(k32, "App"));
+         ExpectThirtyTwoBitKey(t, "App", false);
        }},
       {"OtherTypesOnlyCreateTheKey",
        [](Tier& t) {
@@ -198,7 +214,7 @@ const std::vector<StateCase>& StateCases() {
          EXPECT_EQ(DeleteValue(t, "App", "Gone"), 0);
          EXPECT_EQ(t.GetValue(k64, "App", "Gone"), std::nullopt);
          EXPECT_TRUE(t.GetValue(k64, "App", "Kept"));
-         EXPECT_TRUE(t.GetValue(k32, "App", "Gone"));
+         ExpectThirtyTwoBitValue(t, "App", "Gone", TextValue("v"));
        }},
       {"AMissingValueGivesZeroEveryTime",
        [](Tier& t) {
@@ -219,7 +235,7 @@ const std::vector<StateCase>& StateCases() {
          EXPECT_EQ(DeleteKey(t, "App\\Leaf"), 0);
          EXPECT_FALSE(t.KeyExists(k64, "App\\Leaf"));
          EXPECT_TRUE(t.KeyExists(k64, "App"));
-         EXPECT_TRUE(t.KeyExists(k32, "App\\Leaf"));
+         ExpectThirtyTwoBitKey(t, "App\\Leaf", true);
        }},
       {"AMissingKeyGivesMinusOneAndMakesNoOtherCall",
        [](Tier& t) {
@@ -237,6 +253,7 @@ const std::vector<StateCase>& StateCases() {
        }},
       {"AKeyOnlyInTheThirtyTwoBitViewIsNotTouched",
        [](Tier& t) {
+         if (!t.TwoViews()) GTEST_SKIP() << "32-bit Windows has no 32-bit view of its own";
          t.CreateKey(k32, "Only32");
          t.SetValue(k32, "Only32", "Gone", TextValue("v"));
          EXPECT_EQ(DeleteKey(t, "Only32"), -1);

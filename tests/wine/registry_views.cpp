@@ -10,6 +10,13 @@ HKEY OpenForReading(HKEY root, const std::string& path, REGSAM view) {
 
 }  // namespace
 
+bool TwoViewsExpected() {
+  char prefix[MAX_PATH] = "";
+  const DWORD length = GetEnvironmentVariableA("QUORVANE_WINE_PREFIX", prefix, sizeof prefix);
+  const std::string name(prefix, length < sizeof prefix ? length : 0);
+  return name.size() < 5 || name.compare(name.size() - 5, 5, "win32") != 0;
+}
+
 bool KeyExists(HKEY root, const std::string& path, REGSAM view) {
   const HKEY key = OpenForReading(root, path, view);
   if (key == nullptr) return false;

@@ -18,11 +18,12 @@ void PrintTo(const RootCase& c, std::ostream* out) { *out << c.name; }
 class RootViewTest : public RegistryTest, public ::testing::WithParamInterface<RootCase> {
  protected:
   // The value is in the 64-bit view; where the root is redirected it is
-  // absent from the 32-bit view and from the process's own.
+  // absent from the 32-bit view and from the process's own. 32-bit Windows
+  // redirects nothing.
   void ExpectOnlyInTheSixtyFourBitView(const char* name, const RegistryValue& expected) {
     const HKEY root = GetParam().root;
     EXPECT_EQ(ReadValue(root, KeyPath("App"), name, KEY_WOW64_64KEY), expected);
-    if (GetParam().redirected) {
+    if (GetParam().redirected && TwoViewsExpected()) {
       EXPECT_FALSE(KeyExists(root, KeyPath(), KEY_WOW64_32KEY));
       EXPECT_FALSE(KeyExists(root, KeyPath(), 0));
     } else {
@@ -101,7 +102,7 @@ TEST_F(NumberTextTest, EachTextIsReadBackAsItsNumber) {
               NumberValue(cases[i].expected))
         << "text \"" << cases[i].text << '"';
   }
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY));
+  EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY), !TwoViewsExpected());
 }
 
 using OpenedRootTest = RegistryTest;

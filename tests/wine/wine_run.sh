@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine in the build tree's own 64-bit prefix,
-# creating the prefix on first use.
+# Runs a Windows program under Wine in a prefix of the build tree's own,
+# creating the prefix on first use. The prefix folder's name is its Wine
+# architecture: .../win64 is 64-bit Windows with both registry views,
+# .../win32 is 32-bit Windows with one. QUORVANE_WINE_PREFIX, when set,
+# names the prefix instead of PREFIX_DIR, so one registered test program
+# can be run in either.
 #   wine_run.sh PREFIX_DIR PROGRAM [ARGUMENTS...]
 #   wine_run.sh PREFIX_DIR --stop     stops the wine server of that prefix only
 #
@@ -10,10 +14,14 @@
 # a pipe must not be left waiting on a process that stays on.
 set -euo pipefail
 
-mkdir -p "$(dirname "$1")"
-export WINEPREFIX=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+prefix=${QUORVANE_WINE_PREFIX:-$1}
 shift
-export WINEARCH=win64
+case "$(basename "$prefix")" in
+  win32 | win64) export WINEARCH=$(basename "$prefix") ;;
+  *) echo "wine_run.sh: a prefix folder is named win32 or win64, not $prefix" >&2; exit 2 ;;
+esac
+mkdir -p "$(dirname "$prefix")"
+export WINEPREFIX=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 

@@ -31,6 +31,8 @@ std::string WineTier::Path(const std::string& sub) const {
   return sub.empty() ? base_ : base_ + "\\" + sub;
 }
 
+bool WineTier::TwoViews() const { return TwoViewsExpected(); }
+
 void WineTier::Clear() {
   for (View view : {View::k64, View::k32}) DeleteTree(Root(), base_, Flag(view));
 }

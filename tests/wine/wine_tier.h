@@ -17,6 +17,7 @@ class WineTier : public Tier {
   HKEY Root() const override { return HKEY_LOCAL_MACHINE; }
   std::string Path(const std::string& sub) const override;
   void Clear() override;
+  bool TwoViews() const override;
 
   void CreateKey(View view, const std::string& sub) override;
   void SetValue(View view, const std::string& sub, const char* name,
