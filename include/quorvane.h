@@ -1,10 +1,14 @@
 /*
  * Quorvane.dll: changes to the 64-bit view of the registry from a 32-bit
- * process. Every key is reached with KEY_WOW64_64KEY, whatever the caller's
- * own view is. All text is 8-bit, NUL-terminated, in the ANSI code page.
+ * process. Every key is reached with KEY_WOW64_64KEY, so below a predefined
+ * root or a key opened in the 64-bit view the change lands in the 64-bit
+ * view; below a key the host opened in the 32-bit view it lands in that
+ * key. All text is 8-bit, NUL-terminated, in the ANSI code page. The
+ * exports are __cdecl: declaring them stdcall corrupts the caller's stack.
  *
- * Link with the import library, or load "Quorvane.dll" and look the exports
- * up by name with GetProcAddress, casting to the pointer types below.
+ * Link with an import library, or load Quorvane.dll by its full path and
+ * look the exports up by name with GetProcAddress, casting to the pointer
+ * types below.
  */
 #ifndef QUORVANE_H
 #define QUORVANE_H
@@ -41,9 +45,9 @@ QUORVANE_API LONG __cdecl RegDBSetKeyValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCST
  * value; otherwise the system's code from opening the key or the delete. */
 QUORVANE_API LONG __cdecl RegDeleteValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName);
 
-/* Deletes one key that has no subkeys. 0: deleted; -1: the key cannot be
- * opened, or the system lacks RegDeleteKeyExA; otherwise the system's code
- * from the delete. */
+/* Deletes one key that has no subkeys. 0: deleted; 87: szKey is null or
+ * empty (nothing is done); -1: the key cannot be opened, or the system lacks
+ * RegDeleteKeyExA; otherwise the system's code from the delete. */
 QUORVANE_API LONG __cdecl RegDBDelKey_64(HKEY hKeyRoot, LPCSTR szKey);
 
 /* For hosts that look the exports up by name. */
