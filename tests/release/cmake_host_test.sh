@@ -20,8 +20,5 @@ cmake -S "$host_source" -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolch
 cmake --build "$out/build" >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
 cmp "$out/build/Quorvane.dll" "$unpacked/bin/Quorvane.dll"
 
-status=0
-"$wine_run" "$prefix" "$out/build/release_host.exe" >"$out/run.txt" 2>&1 </dev/null || status=$?
-tr -d '\r' <"$out/run.txt"
-[ "$status" -eq 0 ] || { echo "the CMake host failed $status checks"; exit 1; }
+"$(dirname "$0")/run_host.sh" "$wine_run" "$prefix" "$out/build/release_host.exe" "$out/run.txt"
 echo "the CMake host found the package and got the documented results: 1 passed, 0 failed"

@@ -24,8 +24,5 @@ mkdir -p "$out"
   { cat "$out/link.log"; exit 1; }
 cp "$unpacked/bin/Quorvane.dll" "$out/"
 
-status=0
-"$wine_run" "$prefix" "$out/msvc_host.exe" >"$out/run.txt" 2>&1 </dev/null || status=$?
-tr -d '\r' <"$out/run.txt"
-[ "$status" -eq 0 ] || { echo "the MSVC-linked host failed $status checks"; exit 1; }
+"$(dirname "$0")/run_host.sh" "$wine_run" "$prefix" "$out/msvc_host.exe" "$out/run.txt"
 echo "the host linked with lld-link against Quorvane.lib got the documented results: 1 passed, 0 failed"

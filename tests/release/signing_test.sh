@@ -69,8 +69,5 @@ cmp "$out/src/build/package/Quorvane.dll" "$unpacked/bin/Quorvane.dll" ||
 
 mkdir "$out/run"
 cp "$host" "$signed" "$out/run/"
-status=0
-"$wine_run" "$prefix" "$out/run/$(basename "$host")" >"$out/run.txt" 2>&1 </dev/null || status=$?
-tr -d '\r' <"$out/run.txt"
-[ "$status" -eq 0 ] || { echo "the signed DLL failed $status checks"; exit 1; }
+"$(dirname "$0")/run_host.sh" "$wine_run" "$prefix" "$out/run/$(basename "$host")" "$out/run.txt"
 echo "signed, verified, tamper-evident and still working: 1 passed, 0 failed"

@@ -24,8 +24,5 @@ programs=$(cd "$out/build/bin" && ls)
 [ "$programs" = "Quorvane.dll
 release_host.exe" ] || { echo "built: $programs"; echo "Quorvane built more than itself"; exit 1; }
 
-status=0
-"$wine_run" "$prefix" "$out/build/bin/release_host.exe" >"$out/run.txt" 2>&1 </dev/null || status=$?
-tr -d '\r' <"$out/run.txt"
-[ "$status" -eq 0 ] || { echo "the subproject host failed $status checks"; exit 1; }
+"$(dirname "$0")/run_host.sh" "$wine_run" "$prefix" "$out/build/bin/release_host.exe" "$out/run.txt"
 echo "as a subproject Quorvane built the library alone: 1 passed, 0 failed"
