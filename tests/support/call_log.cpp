@@ -28,4 +28,8 @@ const char* NameOf(Function function) {
   return "?";
 }
 
+std::string Describe(std::size_t index, const Call& call, const std::string& what) {
+  return "call " + std::to_string(index) + " (" + NameOf(call.function) + "): " + what;
+}
+
 }  // namespace recorded

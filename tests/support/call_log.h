@@ -43,4 +43,7 @@ struct Call {
   LONG result = 0;          // for GetProcAddress: 1 found, 0 null
 };
 
+// "call INDEX (FUNCTION): WHAT", for a rule or expectation the call broke.
+std::string Describe(std::size_t index, const Call& call, const std::string& what);
+
 }  // namespace recorded

@@ -6,10 +6,6 @@
 namespace recorded {
 namespace {
 
-std::string Describe(std::size_t index, const Call& call, const char* what) {
-  return "call " + std::to_string(index) + " (" + NameOf(call.function) + "): " + what;
-}
-
 bool ObtainsKey(Function function) {
   return function == Function::RegOpenKeyExA || function == Function::RegCreateKeyExA;
 }

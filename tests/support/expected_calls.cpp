@@ -6,6 +6,7 @@ namespace expected {
 namespace {
 
 using recorded::Call;
+using recorded::Describe;
 using recorded::Function;
 
 constexpr REGSAM kAccess64 = 0x000F013F;  // KEY_ALL_ACCESS | KEY_WOW64_64KEY
@@ -79,10 +80,6 @@ Step FreeAdvapi32() {
 
 std::vector<BYTE> Bytes(const char* text, std::size_t size) {
   return std::vector<BYTE>(text, text + size);
-}
-
-std::string Describe(std::size_t index, const Call& call, const std::string& what) {
-  return "call " + std::to_string(index) + " (" + recorded::NameOf(call.function) + "): " + what;
 }
 
 std::string Shown(const std::optional<std::string>& text) {
