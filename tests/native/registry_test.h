@@ -24,7 +24,6 @@ class RegistryTest : public ::testing::Test {
   }
 
   static constexpr View k64 = View::k64;
-  static constexpr View k32 = View::k32;
   const HKEY hklm = fake::LocalMachine();
   fake::Registry& registry = fake::Registry::Instance();
 };
