@@ -51,9 +51,15 @@ bool Changed(const Tier& tier, const Scenario& scenario) {
   return false;
 }
 
+std::string Shown(const char* text) {
+  return text == nullptr ? "null" : '"' + std::string(text) + '"';
+}
+
 // Each export, called on a path below the test's key, recorded, and held to
-// the rules.
+// the rules; a failure in here names the call it came from.
 LONG Set(Tier& tier, const std::string& sub, const char* name, LONG type, const char* value) {
+  SCOPED_TRACE("RegDBSetKeyValue_64(" + sub + ", " + Shown(name) + ", " + std::to_string(type) +
+               ", " + Shown(value) + ")");
   const std::string key = tier.Path(sub);
   const LONG result = tier.Recorded(
       [&] { return tier.exports().set_key_value(tier.Root(), key.c_str(), name, type, value); },
@@ -62,6 +68,7 @@ LONG Set(Tier& tier, const std::string& sub, const char* name, LONG type, const 
   return result;
 }
 LONG DeleteValue(Tier& tier, const std::string& sub, const char* name) {
+  SCOPED_TRACE("RegDeleteValue_64(" + sub + ", " + Shown(name) + ")");
   const std::string key = tier.Path(sub);
   const LONG result = tier.Recorded(
       [&] { return tier.exports().delete_value(tier.Root(), key.c_str(), name); }, std::nullopt);
@@ -69,6 +76,7 @@ LONG DeleteValue(Tier& tier, const std::string& sub, const char* name) {
   return result;
 }
 LONG DeleteKey(Tier& tier, const std::string& sub) {
+  SCOPED_TRACE("RegDBDelKey_64(" + sub + ")");
   const std::string key = tier.Path(sub);
   const LONG result = tier.Recorded(
       [&] { return tier.exports().delete_key(tier.Root(), key.c_str()); }, std::nullopt);
