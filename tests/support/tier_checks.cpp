@@ -158,7 +158,7 @@ void SweepScenario(Tier& tier, const Scenario& scenario) {
 
 const std::vector<StateCase>& StateCases() {
   static const std::vector<StateCase> cases = {
-      {"TextLandsInTheSixtyFourBitViewOnly",
+      {"TextLandsInTheSixtyFourBitView",
        [](Tier& t) {
          EXPECT_EQ(Set(t, "App", "Path", 1, "C:\\Program Files\\App"), 0);
          EXPECT_EQ(t.GetValue(k64, "App", "Path"), TextValue("C:\\Program Files\\App"));
@@ -216,7 +216,7 @@ const std::vector<StateCase>& StateCases() {
            EXPECT_EQ(t.GetValue(k64, key, "Name"), std::nullopt) << "type " << type;
          }
        }},
-      {"AValueGoesFromTheSixtyFourBitViewOnly",
+      {"AValueGoesFromTheSixtyFourBitView",
        [](Tier& t) {
          ArrangeBothViews(t);
          EXPECT_EQ(DeleteValue(t, "App", "Gone"), 0);
@@ -237,7 +237,7 @@ const std::vector<StateCase>& StateCases() {
          EXPECT_EQ(t.Calls().size(), 1u);
          EXPECT_FALSE(t.KeyExists(k64, "Missing"));
        }},
-      {"AKeyGoesFromTheSixtyFourBitViewOnly",
+      {"AKeyGoesFromTheSixtyFourBitView",
        [](Tier& t) {
          ArrangeBothViews(t);
          EXPECT_EQ(DeleteKey(t, "App\\Leaf"), 0);
