@@ -107,8 +107,7 @@ void ArrangeBothViews(Tier& tier) {
   }
 }
 
-}  // namespace
-
+// Starts the scenario's registry, below the tier's test key.
 void Arrange(Tier& tier, expected::Arrangement arrangement) {
   switch (arrangement) {
     case expected::Arrangement::kNothing:
@@ -121,6 +120,8 @@ void Arrange(Tier& tier, expected::Arrangement arrangement) {
       break;
   }
 }
+
+}  // namespace
 
 void SweepScenario(Tier& tier, const Scenario& scenario) {
   const std::string key = tier.Path("App");

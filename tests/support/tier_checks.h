@@ -14,9 +14,6 @@
 // Each tier's test program defines it.
 std::unique_ptr<Tier> MakeTier();
 
-// Starts the scenario's registry, below the tier's test key.
-void Arrange(Tier& tier, expected::Arrangement arrangement);
-
 // The clean call, then once for every call it made with that call failing:
 // each time the calls are the table's, the result the table's, the change
 // there exactly when the result is 0, and the handle and access rules kept.
