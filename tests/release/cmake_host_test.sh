@@ -14,10 +14,8 @@ rm -rf "$out"
 mkdir -p "$out"
 # The toolchain keeps find_package inside the MinGW sysroot; the release is
 # named by its package folder, as a host outside that root names it.
-cmake -S "$host_source" -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE=Release -DQuorvane_DIR="$unpacked/lib/cmake/Quorvane" >"$out/configure.log" 2>&1 ||
-  { cat "$out/configure.log"; exit 1; }
-cmake --build "$out/build" >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
+"$(dirname "$0")/build_host.sh" "$toolchain" "$host_source" "$out/build" \
+  -DQuorvane_DIR="$unpacked/lib/cmake/Quorvane"
 cmp "$out/build/Quorvane.dll" "$unpacked/bin/Quorvane.dll"
 
 "$(dirname "$0")/run_host.sh" "$wine_run" "$prefix" "$out/build/release_host.exe" "$out/run.txt"

@@ -13,10 +13,8 @@ out=$6
 
 rm -rf "$out"
 mkdir -p "$out"
-cmake -S "$host_source" -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE=Release -DQUORVANE_SOURCE_DIR="$quorvane_source" \
-  >"$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
-cmake --build "$out/build" >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
+"$(dirname "$0")/build_host.sh" "$toolchain" "$host_source" "$out/build" \
+  -DQUORVANE_SOURCE_DIR="$quorvane_source"
 
 (cd "$out/build" && ctest -N) >"$out/tests.txt"
 grep -q '^Total Tests: 0$' "$out/tests.txt" || { cat "$out/tests.txt"; echo "Quorvane added tests"; exit 1; }

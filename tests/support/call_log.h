@@ -11,6 +11,10 @@
 
 namespace recorded {
 
+// What every open and create must ask for, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+// written out here apart from the library's own constant.
+constexpr REGSAM kFullAccess64 = 0x000F013F;
+
 enum class Function {
   RegOpenKeyExA,
   RegCreateKeyExA,

@@ -8,8 +8,8 @@ namespace {
 using recorded::Call;
 using recorded::Describe;
 using recorded::Function;
+using recorded::kFullAccess64;
 
-constexpr REGSAM kAccess64 = 0x000F013F;  // KEY_ALL_ACCESS | KEY_WOW64_64KEY
 constexpr std::size_t kAllTheRest = std::numeric_limits<std::size_t>::max();
 
 Call Made(Function function) {
@@ -21,14 +21,14 @@ Call Made(Function function) {
 Step Open(const std::string& key, OnFailure on_failure) {
   Call call = Made(Function::RegOpenKeyExA);
   call.text = key;
-  call.access = kAccess64;
+  call.access = kFullAccess64;
   return {call, KeyArgument::kRoot, on_failure, kAllTheRest};
 }
 
 Step Create(const std::string& key) {
   Call call = Made(Function::RegCreateKeyExA);
   call.text = key;
-  call.access = kAccess64;
+  call.access = kFullAccess64;
   call.disposition_given = true;
   return {call, KeyArgument::kRoot, OnFailure::kPassedUp, kAllTheRest};
 }
