@@ -35,7 +35,7 @@ inline double Percentile(std::vector<double> values, double fraction) {
   const std::size_t at = static_cast<std::size_t>(fraction * (values.size() - 1) + 0.5);
   return values[at];
 }
-inline double Median(const std::vector<double> &values) { return Percentile(values, 0.5); }
+inline double Median(const std::vector<double>& values) { return Percentile(values, 0.5); }
 
 // Each round runs every group, in an order that turns by one group from
 // round to round; the members of a group run side by side, so that a pair
@@ -43,13 +43,13 @@ inline double Median(const std::vector<double> &values) { return Percentile(valu
 // full turn, so each member meets each neighbour, in each position, equally
 // often (flipping every round would not: the group after a slow one would
 // then have one member first more often than the other).
-inline void RunInterleaved(std::vector<std::vector<Measure *>> &groups, int rounds) {
+inline void RunInterleaved(std::vector<std::vector<Measure*>>& groups, int rounds) {
   for (int round = 0; round < rounds; ++round) {
     const bool flipped = (round / groups.size()) % 2 == 1;
     for (std::size_t g = 0; g < groups.size(); ++g) {
-      const std::vector<Measure *> &group = groups[(g + round) % groups.size()];
+      const std::vector<Measure*>& group = groups[(g + round) % groups.size()];
       for (std::size_t k = 0; k < group.size(); ++k) {
-        Measure &measure = *group[flipped ? group.size() - 1 - k : k];
+        Measure& measure = *group[flipped ? group.size() - 1 - k : k];
         if (measure.prepare) measure.prepare(measure.calls);
         const double start = NowNs();
         measure.run(measure.calls);
@@ -60,7 +60,7 @@ inline void RunInterleaved(std::vector<std::vector<Measure *>> &groups, int roun
 }
 
 // a/b in each round, from that round's side-by-side batches.
-inline std::vector<double> RoundRatios(const Measure &a, const Measure &b) {
+inline std::vector<double> RoundRatios(const Measure& a, const Measure& b) {
   std::vector<double> ratios;
   for (std::size_t round = 0; round < a.ns_per_call.size(); ++round) {
     ratios.push_back(a.ns_per_call[round] / b.ns_per_call[round]);

@@ -25,16 +25,16 @@ constexpr REGSAM kAccess = KEY_ALL_ACCESS | KEY_WOW64_64KEY;
 const char kBase[] = "Software\\QuorvaneBench";
 const char kText[] = "C:\\Program Files\\Vendor\\Application";
 
-[[noreturn]] void Fail(const char *what, LONG code) {
+[[noreturn]] void Fail(const char* what, LONG code) {
   std::printf("benchmark failed: %s gave %ld\n", what, code);
   std::exit(1);
 }
 
-void Expect(const char *what, LONG result) {
+void Expect(const char* what, LONG result) {
   if (result != 0) Fail(what, result);
 }
 
-std::string Path(const char *leaf, int index = -1) {
+std::string Path(const char* leaf, int index = -1) {
   std::string path = std::string(kBase) + "\\" + leaf;
   if (index >= 0) path += "\\K" + std::to_string(index);
   return path;
@@ -49,20 +49,20 @@ void DeleteBenchKeys() {
 }
 
 // The calls each export is required to make, written out by hand.
-LONG FloorSet(const char *key, const char *name, const char *text) {
+LONG FloorSet(const char* key, const char* name, const char* text) {
   HKEY handle = nullptr;
   DWORD disposition = 0;
   LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, kAccess, nullptr, &handle,
                                 &disposition);
   if (result != 0) return result;
-  result = RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text),
+  result = RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
                           static_cast<DWORD>(std::strlen(text) + 1));
   RegFlushKey(handle);
   RegCloseKey(handle);
   return result;
 }
 
-LONG FloorDeleteValue(const char *key, const char *name) {
+LONG FloorDeleteValue(const char* key, const char* name) {
   HKEY handle = nullptr;
   LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, kAccess, &handle);
   if (result != 0) return result;
@@ -72,7 +72,7 @@ LONG FloorDeleteValue(const char *key, const char *name) {
   return result == ERROR_FILE_NOT_FOUND ? 0 : result;
 }
 
-LONG FloorDeleteKey(const char *key) {
+LONG FloorDeleteKey(const char* key) {
   HKEY handle = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, kAccess, &handle) != 0) return -1;
   LONG result = -1;
@@ -116,32 +116,32 @@ LONG RegExeAdd() {
   return static_cast<LONG>(exit_code);
 }
 
-void Print(const Measure &measure) {
+void Print(const Measure& measure) {
   const double median = Median(measure.ns_per_call);
   std::printf("  %-36s %12.0f ns   p10 %+5.1f%%  p90 %+5.1f%%\n", measure.name.c_str(), median,
               100 * (Percentile(measure.ns_per_call, 0.1) / median - 1),
               100 * (Percentile(measure.ns_per_call, 0.9) / median - 1));
 }
 
-void PrintRatio(const std::string &what, const Measure &a, const Measure &b) {
+void PrintRatio(const std::string& what, const Measure& a, const Measure& b) {
   const std::vector<double> ratios = RoundRatios(a, b);
   std::printf("  %-36s %.3f   p10 %.3f  p90 %.3f\n", what.c_str(), Median(ratios),
               Percentile(ratios, 0.1), Percentile(ratios, 0.9));
 }
 
-void MakeValues(const char *key, int count) {
+void MakeValues(const char* key, int count) {
   HKEY handle = nullptr;
   Expect("preparing values", RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, kAccess,
                                              nullptr, &handle, nullptr));
   for (int i = 0; i < count; ++i) {
     const std::string name = "V" + std::to_string(i);
-    RegSetValueExA(handle, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(kText),
+    RegSetValueExA(handle, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(kText),
                    sizeof kText);
   }
   RegCloseKey(handle);
 }
 
-void MakeKeys(const char *leaf, int count) {
+void MakeKeys(const char* leaf, int count) {
   for (int i = 0; i < count; ++i) {
     HKEY handle = nullptr;
     Expect("preparing keys", RegCreateKeyExA(HKEY_LOCAL_MACHINE, Path(leaf, i).c_str(), 0, nullptr,
@@ -152,7 +152,7 @@ void MakeKeys(const char *leaf, int count) {
 
 std::size_t ImportCount(HMODULE module) {
   std::size_t count = 0;
-  ForEachImportByName(module, [&](const char *, DWORD &) { ++count; });
+  ForEachImportByName(module, [&](const char*, DWORD&) { ++count; });
   return count;
 }
 
@@ -166,7 +166,7 @@ unsigned long FileSize(HMODULE module) {
   return data.nFileSizeLow;
 }
 
-void LoadAndUnload(const char *file, int times) {
+void LoadAndUnload(const char* file, int times) {
   for (int i = 0; i < times; ++i) {
     const HMODULE module = LoadLibraryA(file);
     if (module == nullptr) Fail(file, static_cast<LONG>(GetLastError()));
@@ -182,7 +182,7 @@ struct Options {
   bool calibrate = false;
 };
 
-bool ReadArguments(int argc, char **argv, Options &options) {
+bool ReadArguments(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--short") == 0) {
       options.rounds = 2;
@@ -200,13 +200,12 @@ bool ReadArguments(int argc, char **argv, Options &options) {
 
 // Loading and unloading Quorvane.dll against the empty DLL, before the
 // benchmark holds Quorvane.dll itself.
-void MeasureLoading(const Options &options) {
+void MeasureLoading(const Options& options) {
   const HMODULE quorvane = LoadLibraryA("Quorvane.dll");
   const HMODULE empty = LoadLibraryA("QuorvaneEmpty.dll");
   if (quorvane == nullptr || empty == nullptr) Fail("LoadLibraryA", GetLastError());
   std::printf(
-      "Quorvane.dll: %lu bytes, %u imported functions; "
-      "QuorvaneEmpty.dll: %lu bytes, "
+      "Quorvane.dll: %lu bytes, %u imported functions; QuorvaneEmpty.dll: %lu bytes, "
       "%u imported functions\n",
       FileSize(quorvane), unsigned(ImportCount(quorvane)), FileSize(empty),
       unsigned(ImportCount(empty)));
@@ -217,7 +216,7 @@ void MeasureLoading(const Options &options) {
                  [](int n) { LoadAndUnload("Quorvane.dll", n); }};
   Measure empty_loaded{"LoadLibraryA+FreeLibrary empty DLL", options.batch, nullptr,
                        [](int n) { LoadAndUnload("QuorvaneEmpty.dll", n); }};
-  std::vector<std::vector<Measure *>> groups = {{&loaded, &empty_loaded}};
+  std::vector<std::vector<Measure*>> groups = {{&loaded, &empty_loaded}};
   RunInterleaved(groups, options.rounds);
   std::printf("load and unload, per cycle:\n");
   Print(loaded);
@@ -228,21 +227,21 @@ void MeasureLoading(const Options &options) {
 // One export against its floor: the same system calls written out by hand.
 // Each makes the i-th call of a batch on what `prepare` made for it.
 struct Row {
-  const char *name;
-  const char *floor;
+  const char* name;
+  const char* floor;
   std::function<void(int calls)> prepare;
   std::function<LONG(int i)> call_export;
   std::function<LONG(int i)> call_floor;
 };
 
-std::function<void(int)> Batch(const char *what, std::function<LONG(int)> call) {
+std::function<void(int)> Batch(const char* what, std::function<LONG(int)> call) {
   return [what, call](int n) {
     for (int i = 0; i < n; ++i) Expect(what, call(i));
   };
 }
 
-void MeasureExports(const Options &options) {
-  const QuorvaneExports &q = Quorvane();
+void MeasureExports(const Options& options) {
+  const QuorvaneExports& q = Quorvane();
   const std::string set_key = Path("Set");
   const std::string values_key = Path("Values");
   const auto value_name = [](int i) { return "V" + std::to_string(i); };
@@ -267,16 +266,16 @@ void MeasureExports(const Options &options) {
     Measure on_floor;
   };
   std::vector<Pair> pairs;
-  for (const Row &row : rows) {
-    const auto &floor = options.calibrate ? row.call_export : row.call_floor;
+  for (const Row& row : rows) {
+    const auto& floor = options.calibrate ? row.call_export : row.call_floor;
     pairs.push_back({{row.name, options.batch, row.prepare, Batch(row.name, row.call_export)},
                      {std::string("floor: ") + row.floor, options.batch, row.prepare,
                       Batch(row.floor, floor)}});
   }
   Measure reg_exe{"reg.exe add /reg:64, one process", 1, nullptr,
                   Batch("reg.exe add", [](int) { return RegExeAdd(); })};
-  std::vector<std::vector<Measure *>> groups;
-  for (Pair &pair : pairs) groups.push_back({&pair.on_export, &pair.on_floor});
+  std::vector<std::vector<Measure*>> groups;
+  for (Pair& pair : pairs) groups.push_back({&pair.on_export, &pair.on_floor});
   groups.push_back({&reg_exe});
 
   DeleteBenchKeys();
@@ -287,14 +286,14 @@ void MeasureExports(const Options &options) {
       "per call, median of %d interleaved rounds (%d calls a round; "
       "reg.exe 1):\n",
       options.rounds, options.batch);
-  for (const Pair &pair : pairs) {
+  for (const Pair& pair : pairs) {
     Print(pair.on_export);
     Print(pair.on_floor);
   }
   Print(reg_exe);
   std::printf("export/%s, median of the rounds' ratios:\n",
               options.calibrate ? "the same export (calibration)" : "floor");
-  for (const Pair &pair : pairs) {
+  for (const Pair& pair : pairs) {
     PrintRatio(pair.on_export.name + " / floor", pair.on_export, pair.on_floor);
   }
   std::printf("ratio reg.exe/RegDBSetKeyValue_64: %.0fx\n",
@@ -303,7 +302,7 @@ void MeasureExports(const Options &options) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   Options options;
   if (!ReadArguments(argc, argv, options)) {
     std::printf("usage: quorvane_bench [--short] [--rounds N] [--calibrate]\n");
