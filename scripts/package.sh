@@ -1,50 +1,107 @@
 #!/usr/bin/env bash
 # Builds the release from a clean build tree and writes
-#   dist/Quorvane-VERSION-win32.zip  and  dist/SHA256SUMS (covering the zip).
-#   scripts/package.sh [--sign FILE.pfx]
-# --sign signs Quorvane.dll with Authenticode (SHA-256) before it is zipped.
-# The certificate's password comes from QUORVANE_SIGN_PASSWORD; an RFC 3161
-# time-stamp server may be given in QUORVANE_TIMESTAMP_URL. The version is the
-# CMake project's. On any failure nothing is left in dist/.
+#   dist/Quorvane-VERSION-win32.zip        the release
+#   dist/Quorvane-VERSION-win32-tests.zip  the test kit, with the same DLL
+#   dist/SHA256SUMS                        covering both zips
+#
+#   scripts/package.sh [--sign FILE.pfx | --sign-pkcs11 KEY_URI CERT_FILE]
+#
+# Either option signs Quorvane.dll with Authenticode (SHA-256) before it is
+# zipped:
+#   --sign FILE.pfx      a key and certificate in a PKCS#12 file, whose
+#                        password is in QUORVANE_SIGN_PASSWORD;
+#   --sign-pkcs11 KEY_URI CERT_FILE
+#                        a key held in a hardware module or token: KEY_URI is
+#                        its RFC 7512 pkcs11: URI, CERT_FILE the certificate
+#                        chain in PEM, QUORVANE_PKCS11_MODULE the module's
+#                        PKCS#11 library, and QUORVANE_SIGN_PIN its PIN.
+# A password or PIN reaches the tools in a file only we may read: never on
+# a command line, never printed. QUORVANE_TIMESTAMP_URL may name an RFC 3161
+# time-stamp server. The version is the CMake project's. On any failure
+# nothing is left in dist/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 fail() { echo "package.sh: $1" >&2; exit 1; }
+usage='usage: scripts/package.sh [--sign FILE.pfx | --sign-pkcs11 KEY_URI CERT_FILE]'
 
+signing=
 certificate=
+key_uri=
 while [ $# -gt 0 ]; do
+  [ -z "$signing" ] || fail "sign one way only ($usage)"
   case "$1" in
     --sign)
       [ $# -ge 2 ] || fail "--sign needs a .pfx file"
+      signing=pkcs12
       certificate=$2
       shift 2
       ;;
-    *) fail "unknown argument: $1 (usage: scripts/package.sh [--sign FILE.pfx])" ;;
+    --sign-pkcs11)
+      [ $# -ge 3 ] || fail "--sign-pkcs11 needs a key URI and a certificate file"
+      signing=pkcs11
+      key_uri=$2
+      certificate=$3
+      shift 3
+      ;;
+    *) fail "unknown argument: $1 ($usage)" ;;
   esac
 done
 scripts/install-deps.sh
-rm -rf dist/Quorvane-*-win32.zip dist/SHA256SUMS
+rm -rf dist/Quorvane-*-win32.zip dist/Quorvane-*-win32-tests.zip dist/SHA256SUMS
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-if [ -n "$certificate" ]; then
-  [ -f "$certificate" ] || fail "no certificate at $certificate"
-  [ -n "${QUORVANE_SIGN_PASSWORD+set}" ] || fail "QUORVANE_SIGN_PASSWORD is not set"
-  # The password reaches openssl and osslsigncode through a file only we may
-  # read, never through their arguments, which other users can see.
-  password_file=$scratch/password
-  (umask 077 && printf '%s' "$QUORVANE_SIGN_PASSWORD" >"$password_file")
-  openssl pkcs12 -in "$certificate" -passin file:"$password_file" -noout >/dev/null 2>&1 ||
-    fail "cannot open $certificate: not a PKCS#12 file, or the wrong password"
+secret_file=$scratch/secret
+# Other users can read a process's arguments, not a file made like this.
+write_secret() { (umask 077 && printf '%s' "$1" >"$secret_file"); }
+
+case "$signing" in
+  pkcs12)
+    [ -f "$certificate" ] || fail "no certificate at $certificate"
+    [ -n "${QUORVANE_SIGN_PASSWORD+set}" ] || fail "QUORVANE_SIGN_PASSWORD is not set"
+    write_secret "$QUORVANE_SIGN_PASSWORD"
+    openssl pkcs12 -in "$certificate" -passin file:"$secret_file" -noout >/dev/null 2>&1 ||
+      fail "cannot open $certificate: not a PKCS#12 file, or the wrong password"
+    sign_with=(-pkcs12 "$certificate")
+    ;;
+  pkcs11)
+    [[ "$key_uri" == pkcs11:* ]] || fail "the key must be named by a pkcs11: URI, not $key_uri"
+    [[ "$key_uri" != *pin-value=* && "$key_uri" != *pin-source=* ]] ||
+      fail "the key URI must not carry the PIN: give it in QUORVANE_SIGN_PIN"
+    [ -f "$certificate" ] || fail "no certificate at $certificate"
+    grep -q -- '-----BEGIN CERTIFICATE-----' "$certificate" ||
+      fail "$certificate holds no PEM certificate"
+    [ -n "${QUORVANE_PKCS11_MODULE:-}" ] ||
+      fail "QUORVANE_PKCS11_MODULE is not set: it names the module's PKCS#11 library"
+    [ -f "$QUORVANE_PKCS11_MODULE" ] || fail "no PKCS#11 module at $QUORVANE_PKCS11_MODULE"
+    [ -n "${QUORVANE_SIGN_PIN+set}" ] || fail "QUORVANE_SIGN_PIN is not set"
+    engines=$(openssl version -e | sed -n 's/^ENGINESDIR: "\(.*\)"$/\1/p')
+    [ -f "$engines/pkcs11.so" ] ||
+      fail "no PKCS#11 engine for openssl in $engines (Debian: libengine-pkcs11-openssl)"
+    write_secret "$QUORVANE_SIGN_PIN"
+    sign_with=(-pkcs11engine "$engines/pkcs11.so" -pkcs11module "$QUORVANE_PKCS11_MODULE"
+               -certs "$certificate" -key "$key_uri")
+    ;;
+esac
+timestamp=()
+if [ -n "$signing" ]; then
+  if [ -n "${QUORVANE_TIMESTAMP_URL:-}" ]; then
+    timestamp=(-ts "$QUORVANE_TIMESTAMP_URL")
+  else
+    echo "package.sh: warning: QUORVANE_TIMESTAMP_URL is not set, so the signature has no" \
+         "time-stamp and stops being valid when the certificate expires" >&2
+  fi
 fi
 
+# The release's build, with the test programs that make the kit.
 build=build/package
 rm -rf "$build"
 mkdir -p build
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-i686-w64-mingw32.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=ON \
-  -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_EXAMPLES=OFF \
+  -DQUORVANE_BUILD_TESTS=ON -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_EXAMPLES=ON \
   >"$build.configure.log" 2>&1 || { cat "$build.configure.log" >&2; fail "configuring failed"; }
 cmake --build "$build" >"$build.log" 2>&1 || { cat "$build.log" >&2; fail "the build failed"; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -52,27 +109,36 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -f "$build/Quorvane.lib" ] || fail "llvm-dlltool made no Quorvane.lib"
 
 stage=$scratch/stage
+kit=$scratch/kit
 cmake --install "$build" --prefix "$stage" >/dev/null
+cmake --install "$build" --prefix "$kit" --component kit >/dev/null
 
-if [ -n "$certificate" ]; then
-  timestamp=()
-  [ -z "${QUORVANE_TIMESTAMP_URL:-}" ] || timestamp=(-ts "$QUORVANE_TIMESTAMP_URL")
-  if ! osslsigncode sign -pkcs12 "$certificate" -readpass "$password_file" -h sha256 \
-      -n Quorvane "${timestamp[@]}" -in "$stage/bin/Quorvane.dll" -out "$scratch/signed.dll" \
+if [ -n "$signing" ]; then
+  if ! osslsigncode sign "${sign_with[@]}" -readpass "$secret_file" -h sha256 -n Quorvane \
+      "${timestamp[@]}" -in "$stage/bin/Quorvane.dll" -out "$scratch/signed.dll" \
       >"$scratch/sign.log" 2>&1; then
     cat "$scratch/sign.log" >&2
-    fail "signing failed: check the certificate and the time-stamp server"
+    fail "signing failed: check the key, its password or PIN, the certificate and the time-stamp server"
   fi
   mv "$scratch/signed.dll" "$stage/bin/Quorvane.dll"
 fi
+# The kit tests the very file that ships.
+cp "$stage/bin/Quorvane.dll" "$kit/Quorvane.dll"
 
-(cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum >"$scratch/SHA256SUMS")
-mv "$scratch/SHA256SUMS" "$stage/SHA256SUMS"
-zip_name=Quorvane-$version-win32.zip
-python3 scripts/zip_tree.py "$stage" "$scratch/$zip_name"
-(cd "$scratch" && sha256sum "$zip_name" >SHA256SUMS.dist)
+# Zips FOLDER as NAME, with a SHA256SUMS of its own files inside.
+zip_folder() {
+  local folder=$1 name=$2
+  (cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum >"$scratch/sums")
+  mv "$scratch/sums" "$folder/SHA256SUMS"
+  python3 scripts/zip_tree.py "$folder" "$scratch/$name"
+}
+release_zip=Quorvane-$version-win32.zip
+kit_zip=Quorvane-$version-win32-tests.zip
+zip_folder "$stage" "$release_zip"
+zip_folder "$kit" "$kit_zip"
+(cd "$scratch" && sha256sum "$release_zip" "$kit_zip" >SHA256SUMS.dist)
 
 mkdir -p dist
-mv "$scratch/$zip_name" "dist/$zip_name"
+mv "$scratch/$release_zip" "$scratch/$kit_zip" dist/
 mv "$scratch/SHA256SUMS.dist" dist/SHA256SUMS
-echo "wrote dist/$zip_name"
+echo "wrote dist/$release_zip and dist/$kit_zip"

@@ -1,17 +1,25 @@
 // Text in the process's ANSI code page, through the shipped DLL: a key
 // path, a value name and a text of that code page's own characters, with
-// double-byte characters whose second byte is 0x5C, the backslash byte. Run
-// once for each code page, chosen by the locale Wine is started in.
-// QUORVANE_CODE_PAGE names the code page the run is for.
+// double-byte characters whose second byte is 0x5C, the backslash byte;
+// and in UTF-8, characters that no legacy code page holds. The code page is
+// the system's (GetACP), and one without a case here is skipped.
+//   quorvane_wine_codepage_tests [--code-page=N]
+// --code-page=N fails the run unless the code page is N: the test suite
+// gives it, so that a locale that did not take shows.
+// The same source, built with a manifest that declares UTF-8 as the code
+// page (Windows 10 1903 and later honour it), is the UTF-8 host.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/host/quorvane_module.h"
+#include "tests/wine/registry_views.h"
 
 namespace {
 
@@ -46,10 +54,11 @@ const CodePageCase kCases[] = {
     // Café\Größe, Nämé, Ünïcödé ©
     {1252, "Caf\351", L"Caf\u00e9", "Gr\366\337e", L"Gr\u00f6\u00dfe", "N\344m\351",
      L"N\u00e4m\u00e9", "\334n\357c\366d\351 \251", L"\u00dcn\u00efc\u00f6d\u00e9 \u00a9"},
+    // Cyrillic with CJK, and a character outside the Basic Multilingual
+    // Plane (a surrogate pair in UTF-16) in each.
+    {CP_UTF8, "Приложение 中文", L"Приложение 中文", "Данные😀", L"Данные😀", "名前Имя😀",
+     L"名前Имя😀", "Привет, 世界 😀", L"Привет, 世界 😀"},
 };
-
-const char kBase[] = "Software\\QuorvaneTests\\CodePage";
-const wchar_t kBaseWide[] = L"Software\\QuorvaneTests\\CodePage";
 
 // The subkeys of a key in the 64-bit view, as the registry stores them.
 std::vector<std::wstring> Subkeys(const std::wstring& path) {
@@ -91,31 +100,34 @@ WideValue ReadWide(const std::wstring& path, const std::wstring& name) {
   return value;
 }
 
-void DeleteBase() {
-  HKEY tests = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\QuorvaneTests", 0,
-                    KEY_ALL_ACCESS | KEY_WOW64_64KEY, &tests) != 0) {
-    return;
-  }
-  RegDeleteTreeW(tests, L"CodePage");
-  RegDeleteKeyExW(tests, L"CodePage", KEY_WOW64_64KEY, 0);
-  RegCloseKey(tests);
-}
+// The code page this run must have, when the test suite names one.
+UINT required_code_page = 0;
 
-class CodePageTest : public ::testing::Test {
+#ifndef QUORVANE_MANIFEST_CODE_PAGE
+#define QUORVANE_MANIFEST_CODE_PAGE 0
+#endif
+
+std::wstring Widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+class CodePageTest : public RegistryTest {
  protected:
   void SetUp() override {
-    const char* wanted = std::getenv("QUORVANE_CODE_PAGE");
-    ASSERT_NE(wanted, nullptr) << "QUORVANE_CODE_PAGE names the code page this run is for";
-    // A wrong locale must fail here, not test code page 1252 four times.
-    ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(wanted)));
+    RegistryTest::SetUp();
+    if (required_code_page != 0) {
+      ASSERT_EQ(GetACP(), required_code_page) << "the locale did not give the code page";
+    }
+    if (QUORVANE_MANIFEST_CODE_PAGE != 0 && GetACP() != QUORVANE_MANIFEST_CODE_PAGE) {
+      GTEST_SKIP() << "this Windows ignores the manifest's code page " << QUORVANE_MANIFEST_CODE_PAGE
+                   << ": the process has " << GetACP();
+    }
     for (const CodePageCase& c : kCases) {
       if (c.code_page == GetACP()) case_ = &c;
     }
-    ASSERT_NE(case_, nullptr);
-    DeleteBase();
+    if (case_ == nullptr) {
+      GTEST_SKIP() << "code page " << GetACP() << " has no case here: 1252, 932, 936, 950 and "
+                   << "65001 have";
+    }
   }
-  void TearDown() override { DeleteBase(); }
 
   const CodePageCase* case_ = nullptr;
 };
@@ -123,10 +135,12 @@ class CodePageTest : public ::testing::Test {
 TEST_F(CodePageTest, NamesAndTextReachTheRegistryAsTheCodePageMeansThem) {
   const CodePageCase& c = *case_;
   const QuorvaneExports& q = Quorvane();
-  const std::string middle = std::string(kBase) + "\\" + c.middle;
+  const std::string base = KeyPath();
+  const std::wstring base_wide = Widened(base);
+  const std::string middle = base + "\\" + c.middle;
   const std::string key = middle + "\\" + c.end;
   const std::string number_name = std::string(c.name) + "#";
-  const std::wstring middle_wide = std::wstring(kBaseWide) + L"\\" + c.middle_wide;
+  const std::wstring middle_wide = base_wide + L"\\" + c.middle_wide;
   const std::wstring key_wide = middle_wide + L"\\" + c.end_wide;
 
   ASSERT_EQ(q.set_key_value(HKEY_LOCAL_MACHINE, key.c_str(), c.name, 1, c.text), 0);
@@ -134,7 +148,7 @@ TEST_F(CodePageTest, NamesAndTextReachTheRegistryAsTheCodePageMeansThem) {
 
   // One key of each name: none split at a trail byte that looks like a
   // backslash.
-  EXPECT_EQ(Subkeys(kBaseWide), std::vector<std::wstring>{c.middle_wide});
+  EXPECT_EQ(Subkeys(base_wide), std::vector<std::wstring>{c.middle_wide});
   EXPECT_EQ(Subkeys(middle_wide), std::vector<std::wstring>{c.end_wide});
   EXPECT_TRUE(Subkeys(key_wide).empty());
 
@@ -155,7 +169,20 @@ TEST_F(CodePageTest, NamesAndTextReachTheRegistryAsTheCodePageMeansThem) {
   EXPECT_EQ(q.delete_key(HKEY_LOCAL_MACHINE, middle.c_str()), ERROR_ACCESS_DENIED);
   EXPECT_EQ(q.delete_key(HKEY_LOCAL_MACHINE, key.c_str()), 0);
   EXPECT_EQ(q.delete_key(HKEY_LOCAL_MACHINE, middle.c_str()), 0);
-  EXPECT_TRUE(Subkeys(kBaseWide).empty());
+  EXPECT_TRUE(Subkeys(base_wide).empty());
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--code-page=", 12) == 0) {
+      required_code_page = static_cast<UINT>(std::atoi(argv[i] + 12));
+    } else {
+      std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
+      return 2;
+    }
+  }
+  return RUN_ALL_TESTS();
+}

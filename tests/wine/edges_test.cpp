@@ -1,5 +1,5 @@
 // Input at the edges, on the shipped DLL: bytes of 0x80 and above, large
-// values, handles that are no key, and no key path at all.
+// values, and no key path at all.
 
 #include <string>
 #include <vector>
@@ -52,14 +52,6 @@ TEST_F(EdgesTest, AMebibyteOfTextIsWrittenIntact) {
   ASSERT_EQ(q.set_key_value(kLocalMachine, KeyPath("Big").c_str(), "Text", 1, text.c_str()), 0);
 
   EXPECT_EQ(ReadValue(kLocalMachine, KeyPath("Big"), "Text", KEY_WOW64_64KEY), TextValue(text));
-}
-
-TEST_F(EdgesTest, AHandleThatIsNoKeyGivesACodeAndNoCrash) {
-  const HKEY not_a_key = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x1234567c));
-
-  EXPECT_EQ(q.set_key_value(not_a_key, "App", "Name", 1, "x"), ERROR_INVALID_HANDLE);
-  EXPECT_EQ(q.delete_value(not_a_key, "App", "Name"), ERROR_INVALID_HANDLE);
-  EXPECT_EQ(q.delete_key(not_a_key, "App"), -1);
 }
 
 // With no path the root itself is meant: a value is set in it or deleted

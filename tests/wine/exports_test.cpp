@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include "tests/host/quorvane_module.h"
-#include "tests/wine/registry_views.h"
 
 namespace {
 
@@ -24,14 +23,6 @@ TEST(ExportsTest, EachNameAndItsOrdinalGiveTheSameFunction) {
   // Undecorated: no cdecl underscore, no stdcall suffix.
   EXPECT_EQ(GetProcAddress(module, "_RegDBDelKey_64"), nullptr);
   EXPECT_EQ(GetProcAddress(module, "RegDBDelKey_64@8"), nullptr);
-}
-
-// The prefix must be the Windows this run's expectations are for: a WoW64
-// process on 64-bit Windows, a native one on 32-bit Windows.
-TEST(ExportsTest, TheSystemIsTheOneThisRunExpects) {
-  BOOL wow64 = FALSE;
-  ASSERT_TRUE(IsWow64Process(GetCurrentProcess(), &wow64));
-  EXPECT_EQ(wow64 != FALSE, TwoViewsExpected());
 }
 
 }  // namespace

@@ -1,49 +1,158 @@
-// Roots and names at the limits, through the shipped DLL: each case gives
-// its result codes and no crash, changes only what it should, and leaves
-// no handle open. The codes are Wine 8.0's; where Windows is documented to
-// answer otherwise, the README says so.
+// Roots, names and permissions at the limits, through the shipped DLL. What
+// the system answers there is its own business and differs between systems,
+// so each case makes the calls the exports are prescribed to make, by hand,
+// in this process and with the same arguments, and requires the export to
+// give the same result, leave the registry the same and change the
+// process's handle count by as much. Wine 8.0's answers are in the README.
 
+#include <aclapi.h>
+
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/host/quorvane_module.h"
+#include "tests/support/call_log.h"
 #include "tests/wine/process_handles.h"
 #include "tests/wine/registry_views.h"
 
 namespace {
 
-// Stands for a key the host opened and closed again just before the calls,
-// so that no handle opened since can have been given its value.
-const HKEY kJustClosed = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(1));
+// The same calls as the exports make, in the same order, with the same
+// arguments and the same use of their results.
+LONG SetByHand(HKEY root, const char* key, const char* name, const char* text) {
+  HKEY created = nullptr;
+  DWORD disposition = 0;
+  const LONG create = RegCreateKeyExA(root, key, 0, nullptr, 0, recorded::kFullAccess64, nullptr,
+                                      &created, &disposition);
+  if (create != ERROR_SUCCESS) return create;
+  const LONG write = RegSetValueExA(created, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                    static_cast<DWORD>(std::string(text).size() + 1));
+  RegFlushKey(created);
+  RegCloseKey(created);
+  return write;
+}
 
-// Where a value that lands can be read back: below which root, at which
+LONG DeleteValueByHand(HKEY root, const char* key, const char* name) {
+  HKEY opened = nullptr;
+  const LONG open = RegOpenKeyExA(root, key, 0, recorded::kFullAccess64, &opened);
+  if (open != ERROR_SUCCESS) return open;
+  const LONG deleted = RegDeleteValueA(opened, name);
+  RegFlushKey(opened);
+  RegCloseKey(opened);
+  return deleted == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : deleted;
+}
+
+LONG DeleteKeyByHand(HKEY root, const char* key) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExA(root, key, 0, recorded::kFullAccess64, &opened) != ERROR_SUCCESS) return -1;
+  LONG result = -1;
+  const HMODULE advapi32 = LoadLibraryA("advapi32.dll");
+  if (advapi32 != nullptr) {
+    const auto delete_key = reinterpret_cast<decltype(&RegDeleteKeyExA)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(advapi32, "RegDeleteKeyExA")));
+    if (delete_key != nullptr) result = delete_key(root, key, KEY_WOW64_64KEY, 0);
+    FreeLibrary(advapi32);
+  }
+  RegFlushKey(opened);
+  RegCloseKey(opened);
+  return result;
+}
+
+// Stands for a key the host opened and closed again just before a call, so
+// that no handle opened since can have been given its value.
+const HKEY kJustClosed = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(1));
+const HKEY kNotAKey = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x1234567c));
+
+HKEY Passed(HKEY root) {
+  if (root != kJustClosed) return root;
+  HKEY closed = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &closed), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
+  return closed;
+}
+
+// A place where a call could leave a change: below which root, at which
 // path, through which view.
-struct Landing {
+struct Place {
   HKEY root;
   std::string path;
   REGSAM view;
 };
 
-// What each of the three calls gives, in order: the set, the value delete,
-// the key delete.
-struct PerCall {
-  LONG set;
-  LONG delete_value;
-  LONG delete_key;
+// What one place shows: whether the key is there, and the value.
+struct PlaceState {
+  bool key = false;
+  std::optional<RegistryValue> value;
+  bool operator==(const PlaceState& other) const {
+    return key == other.key && value == other.value;
+  }
 };
+
+// What one call gave and what it left.
+struct CallOutcome {
+  LONG result = 0;
+  long handles = 0;  // the change in the process's handle count
+  std::vector<PlaceState> places;
+  bool operator==(const CallOutcome& other) const {
+    return result == other.result && handles == other.handles && places == other.places;
+  }
+};
+
+void PrintTo(const CallOutcome& outcome, std::ostream* out) {
+  *out << "result " << outcome.result << ", handles " << outcome.handles << ", places:";
+  for (const PlaceState& place : outcome.places) {
+    *out << (place.key ? " key" : " no key") << (place.value ? " with the value" : "") << ";";
+  }
+}
+
+// How a host may make the three calls: through Quorvane.dll, or by hand.
+struct Calls {
+  std::function<LONG(HKEY root, const char* key, const char* name, const char* text)> set;
+  std::function<LONG(HKEY root, const char* key, const char* name)> delete_value;
+  std::function<LONG(HKEY root, const char* key)> delete_key;
+};
+const Calls kByHand = {&SetByHand, &DeleteValueByHand, &DeleteKeyByHand};
+Calls ThroughQuorvane() {
+  const QuorvaneExports& q = Quorvane();
+  return {[&q](HKEY root, const char* key, const char* name, const char* text) {
+            return q.set_key_value(root, key, name, 1, text);
+          },
+          q.delete_value, q.delete_key};
+}
 
 struct LimitCase {
   std::string name;
   HKEY root;         // what the host passes
   std::string path;  // the key path passed
   std::string value_name;
-  PerCall results;
-  std::vector<Landing> lands;      // where the value must be after the set
-  std::vector<Landing> stays_out;  // where no key may appear
-  // Handles that Wine itself keeps for each call; the same calls made by hand
-  // keep as many.
-  PerCall kept_by_wine = {0, 0, 0};
+  std::vector<Place> places;  // where a change could show
 };
+
+// The set, the value delete and the key delete of one case, each with what
+// it changed.
+std::vector<CallOutcome> RunCalls(const Calls& calls, const LimitCase& c) {
+  std::vector<CallOutcome> outcomes;
+  const auto observe = [&](const std::function<LONG(HKEY)>& call) {
+    const HKEY root = Passed(c.root);
+    const std::size_t before = ProcessHandleCount();
+    CallOutcome outcome;
+    outcome.result = call(root);
+    outcome.handles = static_cast<long>(ProcessHandleCount()) - static_cast<long>(before);
+    for (const Place& place : c.places) {
+      outcome.places.push_back({KeyExists(place.root, place.path, place.view),
+                                ReadValue(place.root, place.path, c.value_name.c_str(), place.view)});
+    }
+    outcomes.push_back(outcome);
+  };
+  observe([&](HKEY root) {
+    return calls.set(root, c.path.c_str(), c.value_name.c_str(), "limit");
+  });
+  observe([&](HKEY root) { return calls.delete_value(root, c.path.c_str(), c.value_name.c_str()); });
+  observe([&](HKEY root) { return calls.delete_key(root, c.path.c_str()); });
+  return outcomes;
+}
 
 class LimitsTest : public RegistryTest {
  protected:
@@ -61,10 +170,19 @@ class LimitsTest : public RegistryTest {
   void TearDown() override {
     RegCloseKey(opened_32_);
     RegCloseKey(opened_64_);
+    ClearOwnKeys();
+    RegistryTest::TearDown();
+  }
+
+  void ClearOwnKeys() const {
     for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_USERS, HKEY_CURRENT_CONFIG}) {
       DeleteTree(root, Own(), KEY_WOW64_64KEY);
     }
-    RegistryTest::TearDown();
+  }
+  // Removes whatever a case's calls left, so the next run starts alike.
+  void ClearPlaces(const LimitCase& c) const {
+    ClearOwnKeys();
+    for (const Place& place : c.places) DeleteTree(place.root, place.path, place.view);
   }
 
   // A key of this test's own below a root other than HKEY_LOCAL_MACHINE.
@@ -78,110 +196,130 @@ class LimitsTest : public RegistryTest {
     const HKEY hklm = HKEY_LOCAL_MACHINE;
     const std::string component(256, 'c');
     const std::string long_path = KeyPath(std::string(300, 'p'));
-    const std::string longest_name(16383, 'n');
-    const std::string too_long_name(16384, 'n');
-    // Below a key the host opened in the 32-bit view, a change lands in that
-    // 32-bit key; on 32-bit Windows that is the one view.
-    std::vector<Landing> in_32_only = {{hklm, KeyPath("Sub"), k32}};
-    std::vector<Landing> not_in_64 = {{hklm, KeyPath("Sub"), k64}};
-    if (!TwoViewsExpected()) not_in_64.clear();
+    const std::vector<Place> below_own = {{hklm, KeyPath("Sub"), k64}, {hklm, KeyPath("Sub"), k32}};
     // clang-format off
-    std::vector<LimitCase> cases = {
-        // Wine 8.0 keeps one handle for every key it opens below
-        // HKEY_CLASSES_ROOT with KEY_WOW64_64KEY.
-        {"ClassesRoot", HKEY_CLASSES_ROOT, Own(), "V", {0, 0, 0},
-         {{HKEY_CLASSES_ROOT, Own(), k64}}, {}, {1, 1, 2}},
-        {"Users", HKEY_USERS, Own(), "V", {0, 0, 0},
-         {{HKEY_USERS, Own(), k64}}, {}},
-        {"CurrentConfig", HKEY_CURRENT_CONFIG, Own(), "V", {0, 0, 0},
-         {{HKEY_CURRENT_CONFIG, Own(), k64}}, {}},
+    return {
+        {"ClassesRoot", HKEY_CLASSES_ROOT, Own(), "V",
+         {{HKEY_CLASSES_ROOT, Own(), k64}, {HKEY_CLASSES_ROOT, Own(), k32}}},
+        {"Users", HKEY_USERS, Own(), "V", {{HKEY_USERS, Own(), k64}}},
+        {"CurrentConfig", HKEY_CURRENT_CONFIG, Own(), "V",
+         {{HKEY_CURRENT_CONFIG, Own(), k64}, {HKEY_CURRENT_CONFIG, Own(), k32}}},
         {"PerformanceData", HKEY_PERFORMANCE_DATA, Own(), "V",
-         {ERROR_INVALID_HANDLE, ERROR_INVALID_HANDLE, -1}, {}, {}},
-        {"AClosedRoot", kJustClosed, "Sub", "V",
-         {ERROR_INVALID_HANDLE, ERROR_INVALID_HANDLE, -1},
-         {}, {{hklm, KeyPath("Sub"), k64}, {hklm, KeyPath("Sub"), k32}}},
-        // Read back below the opened key: the whole path is too long for Wine.
-        {"AComponentOf256Characters", opened_64_, component, "V", {0, 0, 0},
-         {{opened_64_, component, k64}}, {}},
+         {{HKEY_LOCAL_MACHINE, Own(), k64}}},
+        {"AClosedRoot", kJustClosed, "Sub", "V", below_own},
+        {"ARootThatIsNoKey", kNotAKey, KeyPath("Sub"), "V", below_own},
+        // Read back below the opened key: the whole path may be too long to
+        // name from the root.
+        {"AComponentOf256Characters", opened_64_, component, "V", {{opened_64_, component, k64}}},
         {"APathOf300Bytes", hklm, long_path, "V",
-         {ERROR_MORE_DATA, ERROR_MORE_DATA, -1},
-         {}, {{hklm, long_path, k64}, {hklm, long_path.substr(0, 256), k64}}},
-        {"AValueNameOf16383Characters", hklm, KeyPath("Sub"), longest_name, {0, 0, 0},
-         {{hklm, KeyPath("Sub"), k64}}, {}},
-        // The key is made before the write is refused; the value is not.
-        {"AValueNameOf16384Characters", hklm, KeyPath("Sub"), too_long_name,
-         {ERROR_INVALID_PARAMETER, 0, 0}, {}, {}},
-        {"ARootOpenedInTheThirtyTwoBitView", opened_32_, "Sub", "V", {0, 0, 0},
-         in_32_only, not_in_64},
-        {"ARootOpenedInTheSixtyFourBitView", opened_64_, "Sub", "V", {0, 0, 0},
-         {{hklm, KeyPath("Sub"), k64}}, {}},
+         {{hklm, long_path, k64}, {hklm, long_path.substr(0, 256), k64}}},
+        {"AValueNameOf16383Characters", hklm, KeyPath("Sub"), std::string(16383, 'n'), below_own},
+        {"AValueNameOf16384Characters", hklm, KeyPath("Sub"), std::string(16384, 'n'), below_own},
+        {"ARootOpenedInTheThirtyTwoBitView", opened_32_, "Sub", "V", below_own},
+        {"ARootOpenedInTheSixtyFourBitView", opened_64_, "Sub", "V", below_own},
     };
     // clang-format on
-    return cases;
+  }
+
+  // The case by hand, then through Quorvane.dll, from the same start.
+  void ExpectTheSameAsByHand(const LimitCase& c, const std::function<void()>& arrange) {
+    SCOPED_TRACE(c.name);
+    const auto start = [&] {
+      ClearPlaces(c);
+      if (arrange) arrange();
+    };
+    // The system keeps a handle for each predefined root and view from its
+    // first use on; a first run puts those in place before anything counts.
+    start();
+    RunCalls(kByHand, c);
+    start();
+    const std::vector<CallOutcome> by_hand = RunCalls(kByHand, c);
+    start();
+    const std::vector<CallOutcome> through_dll = RunCalls(ThroughQuorvane(), c);
+    const char* const calls[] = {"the set", "the value delete", "the key delete"};
+    for (std::size_t i = 0; i < by_hand.size(); ++i) {
+      EXPECT_EQ(through_dll[i], by_hand[i]) << calls[i];
+    }
+    ClearPlaces(c);
   }
 
   HKEY opened_32_ = nullptr;
   HKEY opened_64_ = nullptr;
 };
 
-// Runs one case's three calls and checks them; each call's handles are
-// counted around it alone, when `count_handles`.
-void RunCase(LimitCase c, bool count_handles) {
-  const QuorvaneExports& q = Quorvane();
-  if (c.root == kJustClosed) {
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &c.root), ERROR_SUCCESS);
-    ASSERT_EQ(RegCloseKey(c.root), ERROR_SUCCESS);
-  }
-  std::size_t handles = count_handles ? ProcessHandleCount() : 0;
-  EXPECT_EQ(q.set_key_value(c.root, c.path.c_str(), c.value_name.c_str(), 1, "limit"),
-            c.results.set);
-  if (count_handles) {
-    EXPECT_EQ(ProcessHandleCount(), handles + c.kept_by_wine.set) << "the set left a handle open";
-  }
-  for (const Landing& landing : c.lands) {
-    EXPECT_EQ(ReadValue(landing.root, landing.path, c.value_name.c_str(), landing.view),
-              TextValue("limit"))
-        << landing.path;
-  }
-  for (const Landing& outside : c.stays_out) {
-    EXPECT_FALSE(KeyExists(outside.root, outside.path, outside.view)) << outside.path;
-  }
-
-  if (count_handles) handles = ProcessHandleCount();
-  EXPECT_EQ(q.delete_value(c.root, c.path.c_str(), c.value_name.c_str()), c.results.delete_value);
-  if (count_handles) {
-    EXPECT_EQ(ProcessHandleCount(), handles + c.kept_by_wine.delete_value)
-        << "the value delete left a handle open";
-  }
-  for (const Landing& landing : c.lands) {
-    EXPECT_FALSE(ReadValue(landing.root, landing.path, c.value_name.c_str(), landing.view))
-        << landing.path;
-  }
-
-  if (count_handles) handles = ProcessHandleCount();
-  EXPECT_EQ(q.delete_key(c.root, c.path.c_str()), c.results.delete_key);
-  if (count_handles) {
-    EXPECT_EQ(ProcessHandleCount(), handles + c.kept_by_wine.delete_key)
-        << "the key delete left a handle open";
-  }
-  for (const Landing& landing : c.lands) {
-    EXPECT_FALSE(KeyExists(landing.root, landing.path, landing.view)) << landing.path;
-  }
+TEST_F(LimitsTest, EachCaseGivesWhatThePrescribedCallsGive) {
+  for (const LimitCase& c : Cases()) ExpectTheSameAsByHand(c, nullptr);
 }
 
-TEST_F(LimitsTest, EachCaseGivesItsCodesAndLeavesNothingBehind) {
-  for (const LimitCase& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    // The system keeps a handle for each predefined root and view from its
-    // first use on; the first round puts those in place, the second shows
-    // that the calls themselves keep none.
-    {
-      SCOPED_TRACE("first round");
-      RunCase(c, false);
-    }
-    SCOPED_TRACE("second round");
-    RunCase(c, true);
+// Gives `path` a DACL that grants everyone KEY_READ and nothing else.
+void GrantOnlyRead(const std::string& path) {
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  ASSERT_TRUE(
+      AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+  EXPLICIT_ACCESS_A access = {};
+  access.grfAccessPermissions = KEY_READ;
+  access.grfAccessMode = SET_ACCESS;
+  access.grfInheritance = NO_INHERITANCE;
+  access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+  access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+  access.Trustee.ptstrName = static_cast<LPSTR>(everyone);
+  PACL acl = nullptr;
+  ASSERT_EQ(SetEntriesInAclA(1, &access, nullptr, &acl), static_cast<DWORD>(ERROR_SUCCESS));
+  SECURITY_DESCRIPTOR descriptor;
+  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+  SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, WRITE_DAC | KEY_WOW64_64KEY, &key),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
+  RegCloseKey(key);
+  LocalFree(acl);
+  FreeSid(everyone);
+}
+
+// Gives `path` back a DACL that grants everything, so it can be removed. Its
+// owner may always change its DACL, whatever the DACL grants.
+void GrantAll(const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, WRITE_DAC | KEY_WOW64_64KEY, &key) !=
+      ERROR_SUCCESS) {
+    return;
   }
+  SECURITY_DESCRIPTOR descriptor;
+  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+  SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
+  RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor);
+  RegCloseKey(key);
+}
+
+class ReadOnlyKeyTest : public LimitsTest {
+ protected:
+  void TearDown() override {
+    GrantAll(KeyPath("Locked"));
+    LimitsTest::TearDown();
+  }
+};
+
+// What a setup that is not elevated meets below HKEY_LOCAL_MACHINE: a key
+// that grants less than full access refuses every open and create.
+TEST_F(ReadOnlyKeyTest, AKeyGrantingOnlyReadIsLeftAsItWas) {
+  const std::string locked = KeyPath("Locked");
+  const LimitCase c = {"KeyReadOnly", HKEY_LOCAL_MACHINE, locked, "V",
+                       {{HKEY_LOCAL_MACHINE, locked, KEY_WOW64_64KEY}}};
+  const auto arrange = [&] {
+    GrantAll(locked);
+    WriteValue(HKEY_LOCAL_MACHINE, locked, "V", TextValue("kept"), KEY_WOW64_64KEY);
+    GrantOnlyRead(locked);
+  };
+  ExpectTheSameAsByHand(c, arrange);
+
+  arrange();
+  const QuorvaneExports& q = Quorvane();
+  EXPECT_NE(q.set_key_value(HKEY_LOCAL_MACHINE, locked.c_str(), "V", 1, "changed"), 0);
+  EXPECT_NE(q.delete_value(HKEY_LOCAL_MACHINE, locked.c_str(), "V"), 0);
+  EXPECT_EQ(q.delete_key(HKEY_LOCAL_MACHINE, locked.c_str()), -1);
+  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, locked, "V", KEY_WOW64_64KEY), TextValue("kept"));
 }
 
 }  // namespace

@@ -10,11 +10,9 @@ HKEY OpenForReading(HKEY root, const std::string& path, REGSAM view) {
 
 }  // namespace
 
-bool TwoViewsExpected() {
-  char prefix[MAX_PATH] = "";
-  const DWORD length = GetEnvironmentVariableA("QUORVANE_WINE_PREFIX", prefix, sizeof prefix);
-  const std::string name(prefix, length < sizeof prefix ? length : 0);
-  return name.size() < 5 || name.compare(name.size() - 5, 5, "win32") != 0;
+bool TwoViews() {
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
 bool KeyExists(HKEY root, const std::string& path, REGSAM view) {
@@ -52,9 +50,10 @@ std::size_t ValueCount(HKEY root, const std::string& path, REGSAM view) {
 }
 
 void DeleteTree(HKEY root, const std::string& path, REGSAM view) {
+  // A path of one component is a key directly below the root.
   const std::size_t split = path.rfind('\\');
-  const std::string parent = path.substr(0, split);
-  const std::string leaf = path.substr(split + 1);
+  const std::string parent = split == std::string::npos ? std::string() : path.substr(0, split);
+  const std::string leaf = split == std::string::npos ? path : path.substr(split + 1);
   HKEY key = nullptr;
   if (RegOpenKeyExA(root, parent.c_str(), 0, KEY_ALL_ACCESS | view, &key) != ERROR_SUCCESS) {
     return;

@@ -11,12 +11,10 @@
 
 #include "tests/support/registry_value.h"
 
-// Whether this run expects 64-bit Windows, with a 32-bit view apart from the
-// 64-bit one, or 32-bit Windows, with one view that both flags reach: the
-// prefix the test was registered for (QUORVANE_WINE_PREFIX, 64-bit when
-// unset) is named by its Wine architecture. The system itself is checked
-// against it once, in exports_test.
-bool TwoViewsExpected();
+// Whether the system gives this process a 32-bit view apart from the 64-bit
+// one: a 32-bit process under WoW64, on x64 or ARM64 Windows. On 32-bit
+// Windows both flags reach the one view.
+bool TwoViews();
 
 // view: KEY_WOW64_64KEY, KEY_WOW64_32KEY, or 0 for the process's own.
 bool KeyExists(HKEY root, const std::string& path, REGSAM view);

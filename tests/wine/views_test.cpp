@@ -23,7 +23,7 @@ class RootViewTest : public RegistryTest, public ::testing::WithParamInterface<R
   void ExpectOnlyInTheSixtyFourBitView(const char* name, const RegistryValue& expected) {
     const HKEY root = GetParam().root;
     EXPECT_EQ(ReadValue(root, KeyPath("App"), name, KEY_WOW64_64KEY), expected);
-    if (GetParam().redirected && TwoViewsExpected()) {
+    if (GetParam().redirected && TwoViews()) {
       EXPECT_FALSE(KeyExists(root, KeyPath(), KEY_WOW64_32KEY));
       EXPECT_FALSE(KeyExists(root, KeyPath(), 0));
     } else {
@@ -102,7 +102,7 @@ TEST_F(NumberTextTest, EachTextIsReadBackAsItsNumber) {
               NumberValue(cases[i].expected))
         << "text \"" << cases[i].text << '"';
   }
-  EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY), !TwoViewsExpected());
+  EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY), !TwoViews());
 }
 
 using OpenedRootTest = RegistryTest;

@@ -2,9 +2,10 @@
 # Runs a Windows program under Wine in a prefix of the build tree's own,
 # creating the prefix on first use. The prefix folder's name is its Wine
 # architecture: .../win64 is 64-bit Windows with both registry views,
-# .../win32 is 32-bit Windows with one. QUORVANE_WINE_PREFIX, when set,
+# .../win32 is 32-bit Windows with one. QUORVANE_RUN_IN_PREFIX, when set,
 # names the prefix instead of PREFIX_DIR, so one registered test program
-# can be run in either.
+# can be run in either; the programs themselves learn from the system which
+# Windows they run on.
 #   wine_run.sh PREFIX_DIR PROGRAM [ARGUMENTS...]
 #   wine_run.sh PREFIX_DIR --stop     stops the wine server of that prefix only
 #
@@ -14,7 +15,7 @@
 # a pipe must not be left waiting on a process that stays on.
 set -euo pipefail
 
-prefix=${QUORVANE_WINE_PREFIX:-$1}
+prefix=${QUORVANE_RUN_IN_PREFIX:-$1}
 shift
 case "$(basename "$prefix")" in
   win32 | win64) export WINEARCH=$(basename "$prefix") ;;

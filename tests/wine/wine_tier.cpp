@@ -31,7 +31,7 @@ std::string WineTier::Path(const std::string& sub) const {
   return sub.empty() ? base_ : base_ + "\\" + sub;
 }
 
-bool WineTier::TwoViews() const { return TwoViewsExpected(); }
+bool WineTier::TwoViews() const { return ::TwoViews(); }
 
 void WineTier::Clear() {
   for (View view : {View::k64, View::k32}) DeleteTree(Root(), base_, Flag(view));

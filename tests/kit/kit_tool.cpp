@@ -1,0 +1,229 @@
+// The test kit's own helper, a 32-bit program like the hosts it tests.
+//   quorvane_kit report
+//     Describes the system the kit runs on. Exits 0 when the process is
+//     elevated, 3 when it is not.
+//   quorvane_kit views
+//     Exits with the number of registry views a 32-bit process has here: 2
+//     under WoW64, 1 on 32-bit Windows.
+//   quorvane_kit summary RESULTS_DIR NAME...
+//     Counts the test cases in RESULTS_DIR\NAME.xml (JUnit XML) for each
+//     NAME, and prints one line per program and "N passed, N failed" (with
+//     ", N skipped") over all of them. A program that wrote no XML, or that
+//     exited with a code other than 0 (RESULTS_DIR\NAME.exit) while its XML
+//     shows no failure, counts as one failed case. Exits 0 only when none
+//     failed.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+bool TwoViews() {
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+template <typename Function>
+Function Find(const char* module, const char* name) {
+  const HMODULE loaded = GetModuleHandleA(module);
+  if (loaded == nullptr) return nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(loaded, name)));
+}
+
+std::string RegistryText(const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0,
+                    KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
+    return std::string();
+  }
+  char text[256] = "";
+  DWORD size = sizeof text - 1;
+  DWORD type = 0;
+  std::string found;
+  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
+          ERROR_SUCCESS &&
+      type == REG_SZ) {
+    found.assign(text, strnlen(text, size));
+  }
+  RegCloseKey(key);
+  return found;
+}
+
+const char* MachineName(USHORT machine) {
+  switch (machine) {
+    case IMAGE_FILE_MACHINE_I386:
+      return "x86";
+    case IMAGE_FILE_MACHINE_AMD64:
+      return "x64";
+    case 0xAA64:  // IMAGE_FILE_MACHINE_ARM64
+      return "ARM64";
+    case IMAGE_FILE_MACHINE_UNKNOWN:
+      return "x86";  // IsWow64Process2's word for a process that is not under WoW64
+  }
+  return "other";
+}
+
+// The process and the system it runs on, as IsWow64Process2 tells them
+// (Windows 10 1511 and later), or as older calls do.
+void ReportArchitecture() {
+  using IsWow64Process2Function = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
+  const auto is_wow64_process2 = Find<IsWow64Process2Function>("kernel32.dll", "IsWow64Process2");
+  USHORT process = 0;
+  USHORT native = 0;
+  if (is_wow64_process2 != nullptr && is_wow64_process2(GetCurrentProcess(), &process, &native)) {
+    const bool wow64 = process != IMAGE_FILE_MACHINE_UNKNOWN;
+    std::printf("Native architecture:  %s\n", MachineName(native));
+    std::printf("This process:         x86%s%s\n", wow64 ? ", under WoW64" : "",
+                wow64 && native == 0xAA64 ? ", emulated on ARM64" : "");
+    return;
+  }
+  SYSTEM_INFO system = {};
+  GetNativeSystemInfo(&system);
+  const char* native_name = "other";
+  switch (system.wProcessorArchitecture) {
+    case PROCESSOR_ARCHITECTURE_INTEL:
+      native_name = "x86";
+      break;
+    case PROCESSOR_ARCHITECTURE_AMD64:
+      native_name = "x64";
+      break;
+    case 12:  // PROCESSOR_ARCHITECTURE_ARM64
+      native_name = "ARM64";
+      break;
+  }
+  std::printf("Native architecture:  %s\n", native_name);
+  std::printf("This process:         x86%s\n", TwoViews() ? ", under WoW64" : "");
+}
+
+// Whether the process runs with an administrator's full token.
+bool Elevated() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  TOKEN_ELEVATION elevation = {};
+  DWORD size = 0;
+  const bool known =
+      GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) != FALSE;
+  CloseHandle(token);
+  if (known) return elevation.TokenIsElevated != 0;
+  // Before Vista there is no elevation: an administrator has full rights.
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID administrators = nullptr;
+  BOOL member = FALSE;
+  if (AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0,
+                               0, 0, 0, 0, &administrators)) {
+    CheckTokenMembership(nullptr, administrators, &member);
+    FreeSid(administrators);
+  }
+  return member != FALSE;
+}
+
+int Report() {
+  using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOEXW*);
+  OSVERSIONINFOEXW version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  const auto rtl_get_version = Find<RtlGetVersionFunction>("ntdll.dll", "RtlGetVersion");
+  if (rtl_get_version != nullptr) rtl_get_version(&version);
+  const std::string product = RegistryText("ProductName");
+  const std::string display = RegistryText("DisplayVersion");
+  std::printf("Windows:              %s%s%s\n", product.empty() ? "(no product name)" : product.c_str(),
+              display.empty() ? "" : " ", display.c_str());
+  std::printf("Version and build:    %lu.%lu.%lu\n", version.dwMajorVersion,
+              version.dwMinorVersion, version.dwBuildNumber);
+  ReportArchitecture();
+  std::printf("Registry views:       %s\n",
+              TwoViews() ? "2 (a 64-bit view, and the 32-bit view of 32-bit programs)"
+                         : "1 (32-bit Windows)");
+  std::printf("ANSI code page:       %u\n", GetACP());
+  const bool elevated = Elevated();
+  std::printf("Elevated:             %s\n", elevated ? "yes" : "no");
+  using WineGetVersionFunction = const char*(__cdecl*)();
+  const auto wine_get_version = Find<WineGetVersionFunction>("ntdll.dll", "wine_get_version");
+  if (wine_get_version != nullptr) std::printf("Wine:                 %s\n", wine_get_version());
+  return elevated ? 0 : 3;
+}
+
+struct Counts {
+  int passed = 0;
+  int failed = 0;
+  int skipped = 0;
+};
+
+// Counts each <testcase> by what it holds: a <failure>, a skip, or neither.
+Counts CountCases(const std::string& xml) {
+  Counts counts;
+  for (std::size_t at = xml.find("<testcase"); at != std::string::npos;
+       at = xml.find("<testcase", at + 1)) {
+    const std::size_t tag_end = xml.find('>', at);
+    if (tag_end == std::string::npos) break;
+    std::string testcase = xml.substr(at, tag_end - at + 1);
+    if (xml[tag_end - 1] != '/') {
+      const std::size_t close = xml.find("</testcase>", tag_end);
+      testcase = xml.substr(at, (close == std::string::npos ? xml.size() : close) - at);
+    }
+    if (testcase.find("<failure") != std::string::npos) {
+      ++counts.failed;
+    } else if (testcase.find("result=\"skipped\"") != std::string::npos ||
+               testcase.find("<skipped") != std::string::npos) {
+      ++counts.skipped;
+    } else {
+      ++counts.passed;
+    }
+  }
+  return counts;
+}
+
+bool ReadFile(const std::string& path, std::string& text) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  text = contents.str();
+  return true;
+}
+
+int Summary(int argc, char** argv) {
+  const std::string results = argv[2];
+  Counts total;
+  for (int i = 3; i < argc; ++i) {
+    const std::string name = argv[i];
+    std::string xml;
+    std::string exit_text;
+    Counts counts;
+    const char* note = "";
+    if (!ReadFile(results + "\\" + name + ".xml", xml)) {
+      counts.failed = 1;
+      note = " (it wrote no results)";
+    } else {
+      counts = CountCases(xml);
+      if (ReadFile(results + "\\" + name + ".exit", exit_text) && std::atoi(exit_text.c_str()) != 0 &&
+          counts.failed == 0) {
+        counts.failed = 1;
+        note = " (it failed, yet its results show no failure)";
+      }
+    }
+    std::printf("%-34s %d passed, %d failed, %d skipped%s\n", (name + ":").c_str(), counts.passed,
+                counts.failed, counts.skipped, note);
+    total.passed += counts.passed;
+    total.failed += counts.failed;
+    total.skipped += counts.skipped;
+  }
+  std::printf("%d passed, %d failed, %d skipped\n", total.passed, total.failed, total.skipped);
+  return total.failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "report") == 0) return Report();
+  if (argc == 2 && std::strcmp(argv[1], "views") == 0) {
+    return TwoViews() ? 2 : 1;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "summary") == 0) return Summary(argc, argv);
+  std::fprintf(stderr, "usage: quorvane_kit report | views | summary RESULTS_DIR NAME...\n");
+  return 2;
+}

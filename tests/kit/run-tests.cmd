@@ -1,0 +1,70 @@
+@echo off
+rem Quorvane's test kit: runs every test program in this folder against the
+rem Quorvane.dll beside it, on this Windows, with nothing else installed.
+rem Run it from an elevated command prompt ("Run as administrator"): the
+rem tests write below HKEY_LOCAL_MACHINE\Software, and each removes what it
+rem wrote.
+rem   run-tests.cmd
+rem Each program's output and JUnit XML go to the folder "results" beside
+rem this file. The last line counts every test case: "N passed, N failed,
+rem N skipped". Exit code: 0 when none failed, 1 when one did, 2 when the
+rem prompt is not elevated and nothing was run.
+setlocal EnableExtensions
+set "kit=%~dp0"
+set "kit=%kit:~0,-1%"
+set "results=%kit%\results"
+
+echo == The system
+"%kit%\quorvane_kit.exe" report
+if errorlevel 3 goto not_elevated
+echo.
+
+if exist "%results%" rmdir /s /q "%results%"
+mkdir "%results%"
+set "programs="
+call :program quorvane_wine_tests
+call :program quorvane_wine_concurrency_tests
+call :program quorvane_wine_codepage_tests
+call :program quorvane_wine_utf8_tests
+call :script reader_test
+call :script sample_host_test
+
+echo.
+echo == All programs
+"%kit%\quorvane_kit.exe" summary "%results%" %programs%
+exit /b %errorlevel%
+
+:not_elevated
+echo.
+echo This prompt is not elevated, and the tests write below HKEY_LOCAL_MACHINE.
+echo Open a command prompt with "Run as administrator" and run run-tests.cmd again.
+exit /b 2
+
+rem A GoogleTest program: its output to NAME.log, its results to NAME.xml.
+:program
+set "programs=%programs% %~1"
+echo == %~1
+"%kit%\%~1.exe" "--gtest_output=xml:%results%\%~1.xml" >"%results%\%~1.log" 2>&1
+call :finish %~1 %errorlevel%
+exit /b 0
+
+rem A check written for cmd.exe: one test case, passed when it exits 0.
+:script
+set "programs=%programs% %~1"
+echo == %~1
+call "%kit%\%~1.cmd" >"%results%\%~1.log" 2>&1
+call :finish %~1 %errorlevel%
+>"%results%\%~1.xml" echo ^<?xml version="1.0" encoding="UTF-8"?^>
+>>"%results%\%~1.xml" echo ^<testsuites^>^<testsuite name="%~1" tests="1"^>
+if "%code%"=="0" >>"%results%\%~1.xml" echo ^<testcase name="%~1" classname="kit" result="completed"/^>
+if not "%code%"=="0" >>"%results%\%~1.xml" echo ^<testcase name="%~1" classname="kit"^>^<failure message="exit code %code%"/^>^</testcase^>
+>>"%results%\%~1.xml" echo ^</testsuite^>^</testsuites^>
+exit /b 0
+
+rem Keeps a program's exit code, and shows its output when it failed.
+:finish
+set "code=%~2"
+>"%results%\%~1.exit" echo %code%
+echo    exit code %code%
+if not "%code%"=="0" type "%results%\%~1.log"
+exit /b 0
