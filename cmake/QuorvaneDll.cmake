@@ -6,9 +6,9 @@ find_program(QUORVANE_PYTHON NAMES python3 REQUIRED)
 find_program(QUORVANE_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool)
 
 # The way every runtime-free DLL of the project is compiled and linked: our
-# own DllMain as the entry point, nothing from the C or C++ runtime, no
-# timestamp or build path in the file, ASLR and DEP on, loadable on XP, and
-# a PE checksum.
+# own DllMain as the entry point, nothing from the C or C++ runtime, ASLR
+# and DEP on, loadable on XP, and a PE checksum. No timestamp or build path
+# goes into any file the project builds for Windows (CMakeLists.txt).
 function(quorvane_bare_dll target)
   target_compile_definitions(${target} PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501)
   target_compile_options(${target} PRIVATE
@@ -22,15 +22,12 @@ function(quorvane_bare_dll target)
       -fno-tree-loop-distribute-patterns
       -ffunction-sections -fdata-sections
       -fno-ident
-      -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
-      -ffile-prefix-map=${PROJECT_BINARY_DIR}=.
     >)
   target_link_options(${target} PRIVATE
     -nostdlib -nostartfiles
     -Wl,--entry,_DllMain@12
     -Wl,--gc-sections
     -Wl,-s
-    -Wl,--no-insert-timestamp
     -Wl,--dynamicbase -Wl,--nxcompat
     # There are no exception handlers. A 32-bit image must say so or carry a
     # SafeSEH table, and scanners reject one that does neither.
@@ -98,6 +95,6 @@ if(QUORVANE_INSTALL)
   file(WRITE ${PROJECT_BINARY_DIR}/README-hosts.md
        "# Quorvane ${PROJECT_VERSION}\n\n${quorvane_host_readme}\n")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
-  install(FILES LICENSE CHANGELOG.md DESTINATION .)
+  install(FILES LICENSE CHANGELOG.md SECURITY.md DESTINATION .)
   install(FILES ${PROJECT_BINARY_DIR}/README-hosts.md DESTINATION . RENAME README.md)
 endif()

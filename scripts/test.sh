@@ -2,8 +2,9 @@
 # Builds and runs every test: the native tests over the fake registry; the
 # same with AddressSanitizer and UndefinedBehaviorSanitizer, with each fuzz
 # target run for a bounded number of inputs; then the Windows build, with
-# its checks of the DLL and the test hosts under Wine. Installs what it
-# needs first.
+# its checks of the DLL, the test hosts under Wine, the release and the test
+# kit. Installs what it needs first. Each is one workflow preset, whose test
+# step runs as many tests at once as CMakePresets.json says.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,16 +12,5 @@ scripts/install-deps.sh
 
 for preset in native sanitize windows; do
   echo "== $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-  # The Wine programs run one at a time. When many ran at once, Wine 8.0's
-  # wineserver now and then crashed (a fault of Wine's: no Windows program
-  # should be able to cause it), and the test it hit waited until its
-  # timeout. The crashes stopped once the tests counted their handles by
-  # probing their own handle values instead of walking the system-wide
-  # handle table; running one at a time stays as a precaution, and the
-  # many-thread test, the heaviest load, is marked to run alone besides.
-  jobs=$(nproc)
-  [ "$preset" = windows ] && jobs=1
-  ctest --preset "$preset" -j "$jobs"
+  cmake --workflow --preset "$preset"
 done

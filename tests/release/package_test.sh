@@ -1,36 +1,58 @@
 #!/usr/bin/env bash
 # scripts/package.sh on two fresh copies of the sources, in two different
 # places: the zips must be byte for byte the same, both SHA256SUMS must
-# check, and the zip must hold exactly the release's files. One copy's
-# dist/ is kept, unpacked, for the tests that use the release.
-#   package_test.sh SOURCE_DIR OUT_DIR
+# check, each zip must hold exactly its files, and the DLL in both must be
+# the one the other tests ran. One copy's dist/ is kept, and the release
+# unpacked, for the tests that use them.
+#   package_test.sh SOURCE_DIR TESTED_DLL OUT_DIR
 set -euo pipefail
 source_dir=$1
-out=$2
+tested_dll=$2
+out=$3
 
 rm -rf "$out/copies" "$out/dist" "$out/unpacked"
+pids=()
 for copy in first second-copy; do
   mkdir -p "$out/copies/$copy"
   tar -C "$source_dir" --exclude=./build --exclude=./.git --exclude=./dist -cf - . |
     tar -C "$out/copies/$copy" -xf -
-  (cd "$out/copies/$copy" && scripts/package.sh) >"$out/copies/$copy.log" 2>&1 ||
-    { cat "$out/copies/$copy.log"; echo "package.sh failed in the $copy copy"; exit 1; }
+  (cd "$out/copies/$copy" && scripts/package.sh) >"$out/copies/$copy.log" 2>&1 &
+  pids+=($!)
+done
+for i in 0 1; do
+  wait "${pids[$i]}" || { cat "$out/copies/"*.log; echo "package.sh failed in copy $((i + 1))"; exit 1; }
 done
 
 first=$out/copies/first/dist
 second=$out/copies/second-copy/dist
-zip_name=$(cd "$first" && ls Quorvane-*-win32.zip)
-cmp "$first/$zip_name" "$second/$zip_name" || { echo "the two zips differ"; exit 1; }
-cmp "$first/SHA256SUMS" "$second/SHA256SUMS"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/copies/first/build/package/CMakeCache.txt")
+release_zip=Quorvane-$version-win32.zip
+kit_zip=Quorvane-$version-win32-tests.zip
+for zip in "$release_zip" "$kit_zip" SHA256SUMS; do
+  cmp "$first/$zip" "$second/$zip" || { echo "$zip differs between the two copies"; exit 1; }
+done
 
 cp -r "$first" "$out/dist"
 (cd "$out/dist" && sha256sum -c SHA256SUMS)
-mkdir "$out/unpacked"
-(cd "$out/unpacked" && unzip -q "$out/dist/$zip_name" && sha256sum -c --quiet SHA256SUMS)
+listed=$(cut -d' ' -f3 "$out/dist/SHA256SUMS" | tr '\n' ' ')
+[ "$listed" = "$release_zip $kit_zip " ] ||
+  { echo "dist/SHA256SUMS lists \"$listed\", not the two zips"; exit 1; }
 
-expected='CHANGELOG.md
+# Unzips ZIP into FOLDER, checks its own sums, and compares its file list.
+check_zip() {
+  local zip=$1 folder=$2 expected=$3 found
+  mkdir "$folder"
+  (cd "$folder" && unzip -q "$out/dist/$zip" && sha256sum -c --quiet SHA256SUMS) ||
+    { echo "$zip: its SHA256SUMS does not check"; exit 1; }
+  found=$(cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+  if [ "$found" != "$expected" ]; then
+    echo "$zip holds:"; echo "$found"; echo "expected:"; echo "$expected"; exit 1
+  fi
+}
+check_zip "$release_zip" "$out/unpacked" 'CHANGELOG.md
 LICENSE
 README.md
+SECURITY.md
 SHA256SUMS
 bin/Quorvane.dll
 include/quorvane.h
@@ -40,9 +62,25 @@ lib/cmake/Quorvane/QuorvaneConfig.cmake
 lib/cmake/Quorvane/QuorvaneConfigVersion.cmake
 lib/libQuorvane.dll.a
 nsis/Quorvane.nsh'
-found=$(cd "$out/unpacked" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
-if [ "$found" != "$expected" ]; then
-  echo "the zip holds:"; echo "$found"; echo "expected:"; echo "$expected"; exit 1
-fi
-grep -q 'Copyright (c) 2026 Quorvane Project' "$out/unpacked/LICENSE"
-echo "$zip_name: the same from both copies, sums check: 1 passed, 0 failed"
+check_zip "$kit_zip" "$out/kit" 'Quorvane.dll
+SHA256SUMS
+quorvane_kit.exe
+quorvane_wine_codepage_tests.exe
+quorvane_wine_concurrency_tests.exe
+quorvane_wine_tests.exe
+quorvane_wine_utf8_tests.exe
+quorvane_write.exe
+reader_test.cmd
+run-tests.cmd
+sample_host.exe
+sample_host_test.cmd'
+rm -rf "$out/kit"
+
+cmp "$out/unpacked/bin/Quorvane.dll" "$tested_dll" ||
+  { echo "the release's DLL is not the one the tests ran"; exit 1; }
+(cd "$out" && unzip -p "dist/$kit_zip" Quorvane.dll | cmp - "$out/unpacked/bin/Quorvane.dll") ||
+  { echo "the kit's DLL is not the release's"; exit 1; }
+unzip -p "$out/dist/$kit_zip" run-tests.cmd | head -n 1 | grep -q $'\r$' ||
+  { echo "run-tests.cmd lacks Windows line ends"; exit 1; }
+grep -q 'Copyright (c) 2026 Quorvane Project' "$out/unpacked/LICENSE" ||
+  { echo "LICENSE lacks the copyright line"; exit 1; }
