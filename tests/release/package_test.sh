@@ -6,6 +6,7 @@
 # unpacked, for the tests that use them.
 #   package_test.sh SOURCE_DIR TESTED_DLL OUT_DIR
 set -euo pipefail
+. "$(dirname "$0")/release_helpers.sh"
 source_dir=$1
 tested_dll=$2
 out=$3
@@ -13,14 +14,12 @@ out=$3
 rm -rf "$out/copies" "$out/dist" "$out/unpacked"
 pids=()
 for copy in first second-copy; do
-  mkdir -p "$out/copies/$copy"
-  tar -C "$source_dir" --exclude=./build --exclude=./.git --exclude=./dist -cf - . |
-    tar -C "$out/copies/$copy" -xf -
-  (cd "$out/copies/$copy" && scripts/package.sh) >"$out/copies/$copy.log" 2>&1 &
+  copy_sources "$source_dir" "$out/copies/$copy"
+  package_in "$out/copies/$copy" "$out/copies/$copy.log" &
   pids+=($!)
 done
 for i in 0 1; do
-  wait "${pids[$i]}" || { cat "$out/copies/"*.log; echo "package.sh failed in copy $((i + 1))"; exit 1; }
+  wait "${pids[$i]}" || { cat "$out/copies/"*.log; fail "package.sh failed in copy $((i + 1))"; }
 done
 
 first=$out/copies/first/dist
@@ -29,24 +28,24 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/copies/first/build/
 release_zip=Quorvane-$version-win32.zip
 kit_zip=Quorvane-$version-win32-tests.zip
 for zip in "$release_zip" "$kit_zip" SHA256SUMS; do
-  cmp "$first/$zip" "$second/$zip" || { echo "$zip differs between the two copies"; exit 1; }
+  cmp "$first/$zip" "$second/$zip" || fail "$zip differs between the two copies"
 done
 
 cp -r "$first" "$out/dist"
 (cd "$out/dist" && sha256sum -c SHA256SUMS)
 listed=$(cut -d' ' -f3 "$out/dist/SHA256SUMS" | tr '\n' ' ')
-[ "$listed" = "$release_zip $kit_zip " ] ||
-  { echo "dist/SHA256SUMS lists \"$listed\", not the two zips"; exit 1; }
+[ "$listed" = "$release_zip $kit_zip " ] || fail "dist/SHA256SUMS lists \"$listed\", not the two zips"
 
 # Unzips ZIP into FOLDER, checks its own sums, and compares its file list.
 check_zip() {
   local zip=$1 folder=$2 expected=$3 found
   mkdir "$folder"
   (cd "$folder" && unzip -q "$out/dist/$zip" && sha256sum -c --quiet SHA256SUMS) ||
-    { echo "$zip: its SHA256SUMS does not check"; exit 1; }
+    fail "$zip: its SHA256SUMS does not check"
   found=$(cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
   if [ "$found" != "$expected" ]; then
-    echo "$zip holds:"; echo "$found"; echo "expected:"; echo "$expected"; exit 1
+    printf '%s holds:\n%s\nexpected:\n%s\n' "$zip" "$found" "$expected"
+    exit 1
   fi
 }
 check_zip "$release_zip" "$out/unpacked" 'CHANGELOG.md
@@ -76,11 +75,10 @@ sample_host.exe
 sample_host_test.cmd'
 rm -rf "$out/kit"
 
-cmp "$out/unpacked/bin/Quorvane.dll" "$tested_dll" ||
-  { echo "the release's DLL is not the one the tests ran"; exit 1; }
-(cd "$out" && unzip -p "dist/$kit_zip" Quorvane.dll | cmp - "$out/unpacked/bin/Quorvane.dll") ||
-  { echo "the kit's DLL is not the release's"; exit 1; }
-unzip -p "$out/dist/$kit_zip" run-tests.cmd | head -n 1 | grep -q $'\r$' ||
-  { echo "run-tests.cmd lacks Windows line ends"; exit 1; }
+cmp "$out/unpacked/bin/Quorvane.dll" "$tested_dll" || fail "the release's DLL is not the one the tests ran"
+unzip -p "$out/dist/$kit_zip" Quorvane.dll | cmp - "$out/unpacked/bin/Quorvane.dll" ||
+  fail "the kit's DLL is not the release's"
+unzip -p "$out/dist/$kit_zip" run-tests.cmd >"$out/run-tests.cmd"
+grep -q $'^@echo off\r$' "$out/run-tests.cmd" || fail "run-tests.cmd lacks Windows line ends"
 grep -q 'Copyright (c) 2026 Quorvane Project' "$out/unpacked/LICENSE" ||
-  { echo "LICENSE lacks the copyright line"; exit 1; }
+  fail "LICENSE lacks the copyright line"

@@ -1,0 +1,58 @@
+# What the release checks share; sourced, after `set -euo pipefail`.
+
+# Stops the check with what it saw.
+fail() {
+  echo "$1"
+  exit 1
+}
+
+# Copies the sources as a fresh clone has them, without build output.
+#   copy_sources SOURCE_DIR TARGET_DIR
+copy_sources() {
+  mkdir -p "$2"
+  tar -C "$1" --exclude=./build --exclude=./.git --exclude=./dist -cf - . | tar -C "$2" -xf -
+}
+
+# scripts/package.sh in a copy of the sources, its output in LOG.
+#   package_in COPY LOG [package.sh arguments...]
+package_in() {
+  local copy=$1 log=$2
+  shift 2
+  (cd "$copy" && scripts/package.sh "$@") >"$log" 2>&1
+}
+
+# A package.sh run that must be refused with MESSAGE and leave no package.
+#   refused WHAT MESSAGE COPY LOG [package.sh arguments...]
+refused() {
+  local what=$1 message=$2 copy=$3 log=$4
+  shift 4
+  if package_in "$copy" "$log" "$@"; then fail "package.sh went on with $what"; fi
+  grep -qF -- "$message" "$log" || { cat "$log"; fail "no clear message for $what"; }
+  if ls "$copy/dist/"*.zip >/dev/null 2>&1 || [ -e "$copy/dist/SHA256SUMS" ]; then
+    fail "a refused run ($what) left a package behind"
+  fi
+}
+
+# Checks a signed release: its DLL verifies against CERTIFICATE, one changed
+# byte breaks that, and the DLL before signing is the unsigned release's.
+#   check_signed COPY CERTIFICATE UNSIGNED_DLL OUT_DIR
+check_signed() {
+  local copy=$1 certificate=$2 unsigned=$3 out=$4 signed
+  mkdir -p "$out/signed"
+  (cd "$out/signed" && unzip -q "$copy/dist/"Quorvane-*-win32.zip && sha256sum -c --quiet SHA256SUMS) ||
+    fail "the signed zip's sums do not check"
+  signed=$out/signed/bin/Quorvane.dll
+  osslsigncode verify -CAfile "$certificate" -in "$signed" >"$out/verify.log" 2>&1 ||
+    { cat "$out/verify.log"; fail "the signed DLL does not verify"; }
+  grep -q 'SHA256' "$out/verify.log" || { cat "$out/verify.log"; fail "not a SHA-256 signature"; }
+  cp "$signed" "$out/tampered.dll"
+  python3 -c 'import sys; f = open(sys.argv[1], "r+b"); f.seek(1040); b = f.read(1); f.seek(1040); f.write(bytes([b[0] ^ 0xFF]))' \
+    "$out/tampered.dll"
+  if osslsigncode verify -CAfile "$certificate" -in "$out/tampered.dll" >"$out/tampered.log" 2>&1; then
+    fail "a changed byte still verifies"
+  fi
+  cmp "$copy/build/package/Quorvane.dll" "$unsigned" ||
+    fail "the DLL before signing differs from the unsigned release's"
+  (cd "$out" && unzip -p "$copy/dist/"Quorvane-*-win32-tests.zip Quorvane.dll | cmp - "$signed") ||
+    fail "the kit's DLL is not the signed one"
+}
