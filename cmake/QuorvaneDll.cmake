@@ -85,16 +85,5 @@ if(QUORVANE_INSTALL)
                 ${PROJECT_BINARY_DIR}/QuorvaneConfigVersion.cmake
           DESTINATION lib/cmake/Quorvane)
   install(FILES examples/nsis/Quorvane.nsh DESTINATION nsis)
-  # The hosts' README is the part of the project's README that hosts need.
-  file(READ ${PROJECT_SOURCE_DIR}/README.md quorvane_readme)
-  string(REGEX MATCH "<!-- for hosts -->.*<!-- end for hosts -->" quorvane_host_readme
-         "${quorvane_readme}")
-  if(NOT quorvane_host_readme)
-    message(FATAL_ERROR "README.md has no part marked for hosts")
-  endif()
-  file(WRITE ${PROJECT_BINARY_DIR}/README-hosts.md
-       "# Quorvane ${PROJECT_VERSION}\n\n${quorvane_host_readme}\n")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
-  install(FILES LICENSE CHANGELOG.md SECURITY.md DESTINATION .)
-  install(FILES ${PROJECT_BINARY_DIR}/README-hosts.md DESTINATION . RENAME README.md)
+  install(FILES LICENSE CHANGELOG.md SECURITY.md release/README.md DESTINATION .)
 endif()

@@ -82,3 +82,16 @@ unzip -p "$out/dist/$kit_zip" run-tests.cmd >"$out/run-tests.cmd"
 grep -q $'^@echo off\r$' "$out/run-tests.cmd" || fail "run-tests.cmd lacks Windows line ends"
 grep -q 'Copyright (c) 2026 Quorvane Project' "$out/unpacked/LICENSE" ||
   fail "LICENSE lacks the copyright line"
+grep -q "^## \[$version\] - " "$out/unpacked/CHANGELOG.md" ||
+  fail "CHANGELOG.md has no entry for $version"
+
+# The zip's README stands alone: its own title and introduction, nothing of
+# the sources' README's machinery, nothing outside the zip.
+readme=$out/unpacked/README.md
+[ "$(head -n 1 "$readme")" = "# Quorvane" ] || fail "the zip's README does not start with its title"
+for outside in '<!--' 'examples/' 'tests/' 'scripts/' 'prefix'; do
+  if grep -nF -- "$outside" "$readme"; then fail "the zip's README names \"$outside\""; fi
+done
+for said in 'under Wine 8.0' 'never run on XP' 'run-tests.cmd' 'SECURITY.md'; do
+  grep -qF -- "$said" "$readme" || fail "the zip's README does not say \"$said\""
+done
