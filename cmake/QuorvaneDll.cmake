@@ -43,6 +43,10 @@ function(quorvane_bare_dll target)
 endfunction()
 
 configure_file(module/version.h.in ${PROJECT_BINARY_DIR}/module/quorvane_version.h @ONLY)
+# windres reports no dependencies of its own: without this, a new version
+# would not reach the resource of a tree that was built before.
+set_source_files_properties(module/version.rc PROPERTIES
+  OBJECT_DEPENDS ${PROJECT_BINARY_DIR}/module/quorvane_version.h)
 
 add_library(Quorvane SHARED
   ${QUORVANE_OPERATIONS}

@@ -2,10 +2,10 @@
 """Checks of the built Quorvane.dll, read with pefile.
 
 Usage: check_dll.py DLL [unittest arguments, e.g. a test class name]
-The environment variable QUORVANE_VERSION gives the version the file must
-carry (the project's, four figures). QUORVANE_FORBIDDEN_PATHS may list,
-separated by os.pathsep, paths that must not appear in the file (source and
-build trees).
+QUORVANE_FORBIDDEN_PATHS may list, separated by os.pathsep, paths that must
+not appear in the file (source and build trees). The version resource's
+figures and strings are checked through the Windows version API, by the
+Wine tests; here, its place in the resource tree and its language.
 """
 import os
 import sys
@@ -14,7 +14,9 @@ import unittest
 import pefile
 
 DLL_PATH = None
-VERSION = os.environ.get("QUORVANE_VERSION", "")
+# The DLL is about 5 KiB; a symbol table or a runtime linked in by mistake
+# makes it larger.
+SIZE_LIMIT = 6144
 
 # Their ordinals are checked where the loader resolves them, in the Wine tests.
 EXPECTED_EXPORTS = ["RegDBDelKey_64", "RegDBSetKeyValue_64", "RegDeleteValue_64"]
@@ -29,21 +31,6 @@ EXPECTED_IMPORTS = {
     "KERNEL32.DLL": {"FreeLibrary", "GetProcAddress", "LoadLibraryA"},
 }
 
-EXPECTED_STRINGS = {
-    "Comments": "",
-    "CompanyName": "Quorvane Project",
-    "FileDescription": "Quorvane",
-    "FileVersion": VERSION,
-    "InternalName": "Quorvane",
-    "LegalCopyright": "Copyright (C) 2026 Quorvane Project",
-    "LegalTrademarks": "",
-    "OriginalFilename": "Quorvane.dll",
-    "PrivateBuild": "",
-    "ProductName": "  Quorvane",
-    "ProductVersion": VERSION,
-    "SpecialBuild": "",
-}
-
 IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE = 0x0040
 IMAGE_DLLCHARACTERISTICS_NX_COMPAT = 0x0100
 IMAGE_DLLCHARACTERISTICS_NO_SEH = 0x0400
@@ -51,8 +38,6 @@ IMAGE_SCN_MEM_SHARED = 0x10000000
 IMAGE_SCN_MEM_EXECUTE = 0x20000000
 IMAGE_SCN_MEM_WRITE = 0x80000000
 RT_VERSION = 16
-VOS_NT_WINDOWS32 = 0x00040004
-VFT_DLL = 2
 
 
 def load():
@@ -76,6 +61,11 @@ class Headers(unittest.TestCase):
         relocations = self.pe.OPTIONAL_HEADER.DATA_DIRECTORY[
             pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_BASERELOC"]]
         self.assertGreater(relocations.Size, 0, "a relocatable image needs its relocations")
+
+    def test_no_symbol_table_and_small(self):
+        self.assertEqual(self.pe.FILE_HEADER.PointerToSymbolTable, 0, "a COFF symbol table")
+        self.assertEqual(self.pe.FILE_HEADER.NumberOfSymbols, 0, "a COFF symbol table")
+        self.assertLessEqual(os.path.getsize(DLL_PATH), SIZE_LIMIT)
 
     def test_no_tls_and_no_debug_directory(self):
         directories = self.pe.OPTIONAL_HEADER.DATA_DIRECTORY
@@ -159,25 +149,14 @@ class Version(unittest.TestCase):
         self.assertEqual([entry.id for entry in names], [1])
         self.assertEqual([entry.id for entry in names[0].directory.entries], [0x0404])
 
-    def test_fixed_part(self):
-        fixed = self.pe.VS_FIXEDFILEINFO[0]
-        major, minor, patch, tweak = (int(figure) for figure in VERSION.split("."))
-        version = (major << 16 | minor, patch << 16 | tweak)
-        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), version)
-        self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), version)
-        self.assertEqual(fixed.FileFlags, 0)
-        self.assertEqual(fixed.FileOS, VOS_NT_WINDOWS32)
-        self.assertEqual(fixed.FileType, VFT_DLL)
-
-    def test_string_table_and_translation(self):
+    def test_one_string_table_and_its_translation(self):
         tables, translations = [], []
         for info in self.pe.FileInfo[0]:
             for table in getattr(info, "StringTable", []):
-                tables.append((table.LangID.decode(),
-                               {key.decode(): value.decode() for key, value in table.entries.items()}))
+                tables.append(table.LangID.decode())
             for var in getattr(info, "Var", []):
                 translations.append(var.entry.get(b"Translation"))
-        self.assertEqual(tables, [("040404b0", EXPECTED_STRINGS)])
+        self.assertEqual(tables, ["040404b0"])
         self.assertEqual(translations, ["0x0404 0x04b0"])
 
 

@@ -130,10 +130,11 @@ int Report() {
   if (rtl_get_version != nullptr) rtl_get_version(&version);
   const std::string product = RegistryText("ProductName");
   const std::string display = RegistryText("DisplayVersion");
-  std::printf("Windows:              %s%s%s\n", product.empty() ? "(no product name)" : product.c_str(),
-              display.empty() ? "" : " ", display.c_str());
-  std::printf("Version and build:    %lu.%lu.%lu\n", version.dwMajorVersion,
-              version.dwMinorVersion, version.dwBuildNumber);
+  std::printf("Windows:              %s%s%s\n",
+              product.empty() ? "(no product name)" : product.c_str(), display.empty() ? "" : " ",
+              display.c_str());
+  std::printf("Version and build:    %lu.%lu.%lu\n", version.dwMajorVersion, version.dwMinorVersion,
+              version.dwBuildNumber);
   ReportArchitecture();
   std::printf("Registry views:       %s\n",
               TwoViews() ? "2 (a 64-bit view, and the 32-bit view of 32-bit programs)"
@@ -200,8 +201,8 @@ int Summary(int argc, char** argv) {
       note = " (it wrote no results)";
     } else {
       counts = CountCases(xml);
-      if (ReadFile(results + "\\" + name + ".exit", exit_text) && std::atoi(exit_text.c_str()) != 0 &&
-          counts.failed == 0) {
+      if (ReadFile(results + "\\" + name + ".exit", exit_text) &&
+          std::atoi(exit_text.c_str()) != 0 && counts.failed == 0) {
         counts.failed = 1;
         note = " (it failed, yet its results show no failure)";
       }

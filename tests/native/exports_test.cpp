@@ -16,8 +16,8 @@ using ExportsTest = RegistryTest;
 
 TEST_F(ExportsTest, TheHostsRootKeyIsPassedOnAndNeverClosed) {
   HKEY host_key = nullptr;
-  ASSERT_EQ(platform::RegCreateKeyExA(hklm, "Software", 0, nullptr, 0, 0x000F013F, nullptr,
-                                      &host_key, nullptr),
+  ASSERT_EQ(platform::RegCreateKeyExA(hklm, "Software", 0, nullptr, 0, recorded::kFullAccess64,
+                                      nullptr, &host_key, nullptr),
             0);
   registry.ClearCalls();
 
@@ -37,8 +37,8 @@ TEST_F(ExportsTest, TheHostsRootKeyIsPassedOnAndNeverClosed) {
 
 TEST_F(ExportsTest, NoKeyPathNeverDeletesTheHostsKey) {
   HKEY host_key = nullptr;
-  ASSERT_EQ(platform::RegCreateKeyExA(hklm, "Software\\App", 0, nullptr, 0, 0x000F013F, nullptr,
-                                      &host_key, nullptr),
+  ASSERT_EQ(platform::RegCreateKeyExA(hklm, "Software\\App", 0, nullptr, 0, recorded::kFullAccess64,
+                                      nullptr, &host_key, nullptr),
             0);
   registry.ClearCalls();
 

@@ -47,7 +47,7 @@ TEST_F(KeyOpenTest, AnOwnedKeyIsFlushedThenClosedOnceAtTheEndOfItsScope) {
     OwnedKey key;
     opened = Open("Software\\A", key);
     EXPECT_EQ(registry.OpenHandleCount(), 1u);
-    EXPECT_EQ(registry.Calls().back().access, 0x000F013Fu);
+    EXPECT_EQ(registry.Calls().back().access, recorded::kFullAccess64);
   }
   EXPECT_EQ(CallsOn(Function::RegFlushKey, opened), 1u);
   EXPECT_EQ(CallsOn(Function::RegCloseKey, opened), 1u);

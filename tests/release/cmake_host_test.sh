@@ -19,4 +19,3 @@ mkdir -p "$out"
 cmp "$out/build/Quorvane.dll" "$unpacked/bin/Quorvane.dll"
 
 "$(dirname "$0")/run_host.sh" "$wine_run" "$prefix" "$out/build/release_host.exe" "$out/run.txt"
-echo "the CMake host found the package and got the documented results: 1 passed, 0 failed"

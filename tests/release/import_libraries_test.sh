@@ -16,4 +16,3 @@ for library in Quorvane.lib libQuorvane.dll.a; do
   count=$(grep -Ec ' __imp__' <<<"$symbols")
   [ "$count" -eq 3 ] || { echo "$library has $count import symbols, not 3"; exit 1; }
 done
-echo "both import libraries name Quorvane.dll and its three exports: 1 passed, 0 failed"

@@ -25,4 +25,3 @@ mkdir -p "$out"
 cp "$unpacked/bin/Quorvane.dll" "$out/"
 
 "$(dirname "$0")/run_host.sh" "$wine_run" "$prefix" "$out/msvc_host.exe" "$out/run.txt"
-echo "the host linked with lld-link against Quorvane.lib got the documented results: 1 passed, 0 failed"

@@ -23,4 +23,3 @@ programs=$(cd "$out/build/bin" && ls)
 release_host.exe" ] || { echo "built: $programs"; echo "Quorvane built more than itself"; exit 1; }
 
 "$(dirname "$0")/run_host.sh" "$wine_run" "$prefix" "$out/build/bin/release_host.exe" "$out/run.txt"
-echo "as a subproject Quorvane built the library alone: 1 passed, 0 failed"

@@ -71,7 +71,7 @@ Step LookUpTheDelete() {
 Step DeleteKey(const std::string& key) {
   Call call = Made(Function::RegDeleteKeyExA);
   call.text = key;
-  call.access = 0x0100;  // KEY_WOW64_64KEY
+  call.access = KEY_WOW64_64KEY;
   return {call, KeyArgument::kRoot, OnFailure::kPassedUp, 0};
 }
 Step FreeAdvapi32() {

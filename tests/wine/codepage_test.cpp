@@ -56,8 +56,8 @@ const CodePageCase kCases[] = {
      L"N\u00e4m\u00e9", "\334n\357c\366d\351 \251", L"\u00dcn\u00efc\u00f6d\u00e9 \u00a9"},
     // Cyrillic with CJK, and a character outside the Basic Multilingual
     // Plane (a surrogate pair in UTF-16) in each.
-    {CP_UTF8, "Приложение 中文", L"Приложение 中文", "Данные😀", L"Данные😀", "名前Имя😀",
-     L"名前Имя😀", "Привет, 世界 😀", L"Привет, 世界 😀"},
+    {CP_UTF8, "Приложение 中文", L"Приложение 中文", "Данные😀", L"Данные😀", "名前Имя😀", L"名前Имя😀",
+     "Привет, 世界 😀", L"Привет, 世界 😀"},
 };
 
 // The subkeys of a key in the 64-bit view, as the registry stores them.
@@ -117,8 +117,8 @@ class CodePageTest : public RegistryTest {
       ASSERT_EQ(GetACP(), required_code_page) << "the locale did not give the code page";
     }
     if (QUORVANE_MANIFEST_CODE_PAGE != 0 && GetACP() != QUORVANE_MANIFEST_CODE_PAGE) {
-      GTEST_SKIP() << "this Windows ignores the manifest's code page " << QUORVANE_MANIFEST_CODE_PAGE
-                   << ": the process has " << GetACP();
+      GTEST_SKIP() << "this Windows ignores the manifest's code page "
+                   << QUORVANE_MANIFEST_CODE_PAGE << ": the process has " << GetACP();
     }
     for (const CodePageCase& c : kCases) {
       if (c.code_page == GetACP()) case_ = &c;

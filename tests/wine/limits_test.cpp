@@ -141,15 +141,16 @@ std::vector<CallOutcome> RunCalls(const Calls& calls, const LimitCase& c) {
     outcome.result = call(root);
     outcome.handles = static_cast<long>(ProcessHandleCount()) - static_cast<long>(before);
     for (const Place& place : c.places) {
-      outcome.places.push_back({KeyExists(place.root, place.path, place.view),
-                                ReadValue(place.root, place.path, c.value_name.c_str(), place.view)});
+      outcome.places.push_back(
+          {KeyExists(place.root, place.path, place.view),
+           ReadValue(place.root, place.path, c.value_name.c_str(), place.view)});
     }
     outcomes.push_back(outcome);
   };
-  observe([&](HKEY root) {
-    return calls.set(root, c.path.c_str(), c.value_name.c_str(), "limit");
-  });
-  observe([&](HKEY root) { return calls.delete_value(root, c.path.c_str(), c.value_name.c_str()); });
+  observe(
+      [&](HKEY root) { return calls.set(root, c.path.c_str(), c.value_name.c_str(), "limit"); });
+  observe(
+      [&](HKEY root) { return calls.delete_value(root, c.path.c_str(), c.value_name.c_str()); });
   observe([&](HKEY root) { return calls.delete_key(root, c.path.c_str()); });
   return outcomes;
 }
@@ -305,7 +306,10 @@ class ReadOnlyKeyTest : public LimitsTest {
 // that grants less than full access refuses every open and create.
 TEST_F(ReadOnlyKeyTest, AKeyGrantingOnlyReadIsLeftAsItWas) {
   const std::string locked = KeyPath("Locked");
-  const LimitCase c = {"KeyReadOnly", HKEY_LOCAL_MACHINE, locked, "V",
+  const LimitCase c = {"KeyReadOnly",
+                       HKEY_LOCAL_MACHINE,
+                       locked,
+                       "V",
                        {{HKEY_LOCAL_MACHINE, locked, KEY_WOW64_64KEY}}};
   const auto arrange = [&] {
     GrantAll(locked);

@@ -1,6 +1,7 @@
 // The version resource as installers read it: through the Windows version
 // API, on the shipped file, the way a setup decides whether to replace an
-// older copy.
+// older copy. Where it sits in the resource tree, in which language, is
+// checked on the file itself (tests/binary).
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -51,15 +52,6 @@ TEST_F(VersionTest, TheFixedPartGivesTheVersionAndKind) {
   EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
   EXPECT_EQ(fixed->dwFileSubtype, static_cast<DWORD>(VFT2_UNKNOWN));
-}
-
-TEST_F(VersionTest, TheOneTranslationIsChineseTaiwanInUnicode) {
-  UINT length = 0;
-  const auto* translation = static_cast<const WORD*>(Query("\\VarFileInfo\\Translation", length));
-  ASSERT_NE(translation, nullptr);
-  ASSERT_EQ(length, 2 * sizeof(WORD));
-  EXPECT_EQ(translation[0], 0x0404);
-  EXPECT_EQ(translation[1], 0x04B0);
 }
 
 TEST_F(VersionTest, EachStringReadsBackExactly) {
