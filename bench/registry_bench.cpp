@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/interleave.h"
-#include "tests/host/import_table.h"
-#include "tests/host/quorvane_module.h"
+#include "harness/import_table.h"
+#include "harness/quorvane_module.h"
 
 namespace {
 
@@ -241,7 +241,7 @@ std::function<void(int)> Batch(const char* what, std::function<LONG(int)> call) 
 }
 
 void MeasureExports(const Options& options) {
-  const QuorvaneExports& q = Quorvane();
+  const ExportPointers& q = Quorvane().exports;
   const std::string set_key = Path("Set");
   const std::string values_key = Path("Values");
   const auto value_name = [](int i) { return "V" + std::to_string(i); };

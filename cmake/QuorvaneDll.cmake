@@ -59,6 +59,7 @@ set_target_properties(Quorvane PROPERTIES OUTPUT_NAME Quorvane)
 target_include_directories(Quorvane
   PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/module
   PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
+target_compile_definitions(Quorvane PRIVATE QUORVANE_BUILDING)
 target_link_libraries(Quorvane PRIVATE kernel32 advapi32)
 
 if(QUORVANE_DLLTOOL)

@@ -13,9 +13,17 @@
 #ifndef QUORVANE_H
 #define QUORVANE_H
 
+#ifdef _WIN32
 #include <windows.h>
+#define QUORVANE_CDECL __cdecl
+#else
+/* Quorvane's own tests build the operations for other systems too; there
+ * the includer gives HKEY, LPCSTR and LONG first. */
+#define QUORVANE_CDECL
+#endif
 
-#ifdef QUORVANE_BUILDING
+/* QUORVANE_BUILDING is set by Quorvane's own build. */
+#if defined(QUORVANE_BUILDING) || !defined(_WIN32)
 #define QUORVANE_API
 #else
 #define QUORVANE_API __declspec(dllimport)
@@ -38,23 +46,27 @@ extern "C" {
  * 0: done; 1: szValue is null (nothing happens); otherwise the system's code
  * from creating the key or writing the value. Any nType other than 1 and 4
  * only makes sure the key exists and gives 0. */
-QUORVANE_API LONG __cdecl RegDBSetKeyValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName,
-                                              LONG nType, LPCSTR szValue);
+QUORVANE_API LONG QUORVANE_CDECL RegDBSetKeyValue_64(HKEY hKeyRoot, LPCSTR szKey,
+                                                     LPCSTR szValueName, LONG nType,
+                                                     LPCSTR szValue);
 
 /* Deletes one value of an existing key. 0: deleted, or there was no such
  * value; otherwise the system's code from opening the key or the delete. */
-QUORVANE_API LONG __cdecl RegDeleteValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName);
+QUORVANE_API LONG QUORVANE_CDECL RegDeleteValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName);
 
 /* Deletes one key that has no subkeys. 0: deleted; 87: szKey is null or
- * empty (nothing is done); -1: the key cannot be opened, or the system lacks
- * RegDeleteKeyExA; otherwise the system's code from the delete. */
-QUORVANE_API LONG __cdecl RegDBDelKey_64(HKEY hKeyRoot, LPCSTR szKey);
+ * empty (nothing is done); -1: the key cannot be opened with full access in
+ * the 64-bit view (missing, not elevated, or its permissions grant less), or
+ * the system lacks RegDeleteKeyExA; otherwise the system's code from the
+ * delete. */
+QUORVANE_API LONG QUORVANE_CDECL RegDBDelKey_64(HKEY hKeyRoot, LPCSTR szKey);
 
 /* For hosts that look the exports up by name. */
-typedef LONG(__cdecl* RegDBSetKeyValue_64_Fn)(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName,
-                                              LONG nType, LPCSTR szValue);
-typedef LONG(__cdecl* RegDeleteValue_64_Fn)(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName);
-typedef LONG(__cdecl* RegDBDelKey_64_Fn)(HKEY hKeyRoot, LPCSTR szKey);
+typedef LONG(QUORVANE_CDECL* RegDBSetKeyValue_64_Fn)(HKEY hKeyRoot, LPCSTR szKey,
+                                                     LPCSTR szValueName, LONG nType,
+                                                     LPCSTR szValue);
+typedef LONG(QUORVANE_CDECL* RegDeleteValue_64_Fn)(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName);
+typedef LONG(QUORVANE_CDECL* RegDBDelKey_64_Fn)(HKEY hKeyRoot, LPCSTR szKey);
 
 #ifdef __cplusplus
 }

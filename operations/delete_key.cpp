@@ -1,5 +1,6 @@
-#include "operations/exports.h"
 #include "operations/key_open.h"
+#include "platform/registry.h"
+#include "quorvane.h"
 
 extern "C" LONG QUORVANE_CDECL RegDBDelKey_64(HKEY hKeyRoot, LPCSTR szKey) {
   // No path names hKeyRoot itself: an empty variable in a setup script must
@@ -9,14 +10,14 @@ extern "C" LONG QUORVANE_CDECL RegDBDelKey_64(HKEY hKeyRoot, LPCSTR szKey) {
   // Opening first proves the key exists in the 64-bit view with full access;
   // the delete itself is addressed by root and path.
   OwnedKey key;
-  if (RegOpenKey_64(hKeyRoot, szKey, key) != ERROR_SUCCESS) return kResultKeyNotDeleted;
+  if (RegOpenKey_64(hKeyRoot, szKey, key) != ERROR_SUCCESS) return QUORVANE_KEY_NOT_DELETED;
 
   // Looked up on every call: RegDeleteKeyExA is missing before Vista, and
   // importing it would keep the module from loading there.
   const OwnedModule advapi32(platform::LoadLibraryA("advapi32.dll"));
-  if (advapi32.get() == nullptr) return kResultKeyNotDeleted;
+  if (advapi32.get() == nullptr) return QUORVANE_KEY_NOT_DELETED;
   const FARPROC found = platform::GetProcAddress(advapi32.get(), "RegDeleteKeyExA");
-  if (found == nullptr) return kResultKeyNotDeleted;
+  if (found == nullptr) return QUORVANE_KEY_NOT_DELETED;
 
   // GetProcAddress hands back a generic function pointer; passing through
   // void(*)() tells the compiler the change of type is meant.

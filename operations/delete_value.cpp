@@ -1,5 +1,6 @@
-#include "operations/exports.h"
 #include "operations/key_open.h"
+#include "platform/registry.h"
+#include "quorvane.h"
 
 extern "C" LONG QUORVANE_CDECL RegDeleteValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName) {
   OwnedKey key;
@@ -8,6 +9,6 @@ extern "C" LONG QUORVANE_CDECL RegDeleteValue_64(HKEY hKeyRoot, LPCSTR szKey, LP
 
   const LONG delete_result = platform::RegDeleteValueA(key.get(), szValueName);
   // A value that is already gone is what the caller asked for.
-  if (delete_result == ERROR_FILE_NOT_FOUND) return kResultOk;
+  if (delete_result == ERROR_FILE_NOT_FOUND) return QUORVANE_OK;
   return delete_result;
 }

@@ -1,6 +1,7 @@
-#include "operations/exports.h"
 #include "operations/hex_text.h"
 #include "operations/key_open.h"
+#include "platform/registry.h"
+#include "quorvane.h"
 
 namespace {
 
@@ -11,12 +12,12 @@ DWORD TextSizeWithNul(LPCSTR text) {
 }
 
 LONG WriteValue(HKEY key, LPCSTR szValueName, LONG nType, LPCSTR szValue) {
-  if (nType == kTypeText) {
+  if (nType == QUORVANE_TYPE_TEXT) {
     return platform::RegSetValueExA(key, szValueName, 0, REG_SZ,
                                     reinterpret_cast<const BYTE*>(szValue),
                                     TextSizeWithNul(szValue));
   }
-  if (nType == kTypeNumber) {
+  if (nType == QUORVANE_TYPE_NUMBER) {
     const DWORD number = HexTextToDword(szValue);
     return platform::RegSetValueExA(key, szValueName, 0, REG_DWORD,
                                     reinterpret_cast<const BYTE*>(&number), sizeof number);
@@ -29,7 +30,7 @@ LONG WriteValue(HKEY key, LPCSTR szValueName, LONG nType, LPCSTR szValue) {
 
 extern "C" LONG QUORVANE_CDECL RegDBSetKeyValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName,
                                                    LONG nType, LPCSTR szValue) {
-  if (szValue == nullptr) return kResultNoValue;
+  if (szValue == nullptr) return QUORVANE_NO_VALUE;
 
   HKEY created = nullptr;
   DWORD disposition = 0;

@@ -7,7 +7,6 @@ namespace fake {
 namespace {
 
 using recorded::Call;
-using recorded::Function;
 
 constexpr LONG kErrorKeyDeleted = 1018;
 
@@ -119,11 +118,7 @@ void Registry::FailCall(std::size_t index, LONG code) {
   fail_code_ = code;
 }
 
-recorded::Call& Registry::Record(recorded::Function function, HKEY key, LPCSTR text) {
-  Call call;
-  call.function = function;
-  call.key = key;
-  if (text != nullptr) call.text = text;
+recorded::Call& Registry::Record(recorded::Call call) {
   calls_.push_back(std::move(call));
   return calls_.back();
 }
@@ -152,9 +147,7 @@ HKEY Registry::Hand(const KeyId& id) {
 }
 
 LONG Registry::Open(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result) {
-  Call& call = Record(Function::RegOpenKeyExA, key, sub_key);
-  call.reserved = options;
-  call.access = access;
+  Call& call = Record(recorded::OpenCall(key, sub_key, options, access));
   call.result = [&]() -> LONG {
     if (const auto failure = InjectedFailure()) return *failure;
     const auto id = Resolve(key, sub_key, access);
@@ -169,13 +162,8 @@ LONG Registry::Open(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKE
 LONG Registry::Create(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
                       REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
                       LPDWORD disposition) {
-  Call& call = Record(Function::RegCreateKeyExA, key, sub_key);
-  call.reserved = reserved | options;
-  call.access = access;
-  call.class_given = key_class != nullptr;
-  call.security_given = security != nullptr;
-  call.disposition_given = disposition != nullptr;
-  if (disposition != nullptr) call.disposition_preset = *disposition;
+  Call& call = Record(recorded::CreateCall(key, sub_key, reserved, key_class, options, access,
+                                           security, disposition));
   call.result = [&]() -> LONG {
     if (const auto failure = InjectedFailure()) return *failure;
     const auto id = Resolve(key, sub_key, access);
@@ -189,11 +177,7 @@ LONG Registry::Create(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class,
 
 LONG Registry::SetValueEx(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
                           DWORD size) {
-  Call& call = Record(Function::RegSetValueExA, key, name);
-  call.reserved = reserved;
-  call.type = type;
-  call.size = size;
-  if (data != nullptr) call.data.assign(data, data + size);
+  Call& call = Record(recorded::SetValueCall(key, name, reserved, type, data, size));
   call.result = [&]() -> LONG {
     if (const auto failure = InjectedFailure()) return *failure;
     const auto handle = handles_.find(key);
@@ -207,7 +191,7 @@ LONG Registry::SetValueEx(HKEY key, LPCSTR name, DWORD reserved, DWORD type, con
 }
 
 LONG Registry::DeleteValue(HKEY key, LPCSTR name) {
-  Call& call = Record(Function::RegDeleteValueA, key, name);
+  Call& call = Record(recorded::DeleteValueCall(key, name));
   call.result = [&]() -> LONG {
     if (const auto failure = InjectedFailure()) return *failure;
     const auto handle = handles_.find(key);
@@ -221,7 +205,7 @@ LONG Registry::DeleteValue(HKEY key, LPCSTR name) {
 }
 
 LONG Registry::Flush(HKEY key) {
-  Call& call = Record(Function::RegFlushKey, key, nullptr);
+  Call& call = Record(recorded::FlushCall(key));
   call.result = [&]() -> LONG {
     if (const auto failure = InjectedFailure()) return *failure;
     return handles_.count(key) != 0 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
@@ -230,7 +214,7 @@ LONG Registry::Flush(HKEY key) {
 }
 
 LONG Registry::Close(HKEY key) {
-  Call& call = Record(Function::RegCloseKey, key, nullptr);
+  Call& call = Record(recorded::CloseCall(key));
   const bool was_open = handles_.erase(key) == 1;
   call.result = [&]() -> LONG {
     if (const auto failure = InjectedFailure()) return *failure;
@@ -240,7 +224,7 @@ LONG Registry::Close(HKEY key) {
 }
 
 HMODULE Registry::LoadLibrary(LPCSTR file_name) {
-  Call& call = Record(Function::LoadLibraryA, nullptr, file_name);
+  Call& call = Record(recorded::LoadLibraryCall(file_name));
   if (InjectedFailure() || file_name == nullptr || Lower(file_name) != "advapi32.dll") {
     return nullptr;
   }
@@ -249,8 +233,7 @@ HMODULE Registry::LoadLibrary(LPCSTR file_name) {
 }
 
 FARPROC Registry::GetProc(HMODULE module, LPCSTR name) {
-  Call& call = Record(Function::GetProcAddress, nullptr, name);
-  call.module = module;
+  Call& call = Record(recorded::GetProcAddressCall(module, name));
   if (InjectedFailure() || module != Advapi32Module() || module_references_ == 0 || !call.text ||
       *call.text != "RegDeleteKeyExA") {
     return nullptr;
@@ -260,16 +243,14 @@ FARPROC Registry::GetProc(HMODULE module, LPCSTR name) {
 }
 
 BOOL Registry::FreeLibrary(HMODULE module) {
-  Record(Function::FreeLibrary, nullptr, nullptr).module = module;
+  Record(recorded::FreeLibraryCall(module));
   if (module != Advapi32Module() || module_references_ == 0) return 0;
   --module_references_;
   return InjectedFailure() ? 0 : 1;
 }
 
 LONG Registry::DeleteKeyEx(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserved) {
-  Call& call = Record(Function::RegDeleteKeyExA, key, sub_key);
-  call.access = access;
-  call.reserved = reserved;
+  Call& call = Record(recorded::DeleteKeyCall(key, sub_key, access, reserved));
   call.result = [&]() -> LONG {
     if (const auto failure = InjectedFailure()) return *failure;
     const auto id = Resolve(key, sub_key, access);

@@ -74,7 +74,7 @@ class Registry {
     std::map<std::string, RegistryValue> values;  // by lower-case name
   };
 
-  recorded::Call& Record(recorded::Function function, HKEY key, LPCSTR text);
+  recorded::Call& Record(recorded::Call call);
   std::optional<LONG> InjectedFailure();
   // The key that `key` and `sub_key` name together, or nothing when `key` is
   // neither a root nor an open handle.

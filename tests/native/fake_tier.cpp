@@ -1,23 +1,25 @@
-// The fake registry as a tier, for the shared tables and state rows.
+// The fake registry as a tier, for the contract's tables and rows.
 
 #include <string>
 
-#include "operations/exports.h"
+#include "platform/registry.h"
+#include "quorvane.h"
 #include "tests/fake/fake_registry.h"
+#include "tests/support/test_key.h"
 #include "tests/support/tier_checks.h"
 
 namespace {
 
+REGSAM Flag(View view) { return view == View::k64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
+
 class FakeTier : public Tier {
  public:
-  const Exports& exports() const override {
-    static const Exports exports{&RegDBSetKeyValue_64, &RegDeleteValue_64, &RegDBDelKey_64};
+  const ExportPointers& exports() const override {
+    static const ExportPointers exports{&RegDBSetKeyValue_64, &RegDeleteValue_64, &RegDBDelKey_64};
     return exports;
   }
   HKEY Root() const override { return fake::LocalMachine(); }
-  std::string Path(const std::string& sub) const override {
-    return "Software\\QuorvaneTests\\" + sub;
-  }
+  std::string Path(const std::string& sub) const override { return TestKeyPath(sub); }
   void Clear() override { registry_.Reset(); }
   bool TwoViews() const override { return true; }
 
@@ -35,6 +37,16 @@ class FakeTier : public Tier {
                                         const char* name) const override {
     return registry_.GetValue(view, Root(), Path(sub), name);
   }
+  HKEY OpenHostKey(View view, const std::string& sub) override {
+    HKEY key = nullptr;
+    EXPECT_EQ(registry_.Open(Root(), Path(sub).c_str(), 0, KEY_ALL_ACCESS | Flag(view), &key), 0);
+    ++host_keys_;
+    return key;
+  }
+  void CloseHostKey(HKEY key) override {
+    EXPECT_EQ(registry_.Close(key), 0);
+    --host_keys_;
+  }
 
   LONG Recorded(const std::function<LONG()>& call, std::optional<Failure> failure) override {
     registry_.ClearCalls();
@@ -42,12 +54,16 @@ class FakeTier : public Tier {
     return call();
   }
   const std::vector<recorded::Call>& Calls() const override { return registry_.Calls(); }
+  // The host's own keys stay open while a row runs; only what the call
+  // left beside them counts.
   std::size_t LeftBehind() const override {
-    return registry_.OpenHandleCount() + static_cast<std::size_t>(registry_.ModuleReferences());
+    return registry_.OpenHandleCount() - host_keys_ +
+           static_cast<std::size_t>(registry_.ModuleReferences());
   }
 
  private:
   fake::Registry& registry_ = fake::Registry::Instance();
+  std::size_t host_keys_ = 0;
 };
 
 }  // namespace

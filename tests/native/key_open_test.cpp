@@ -4,16 +4,16 @@
 
 #include <utility>
 
-#include "tests/native/registry_test.h"
+#include "tests/native/fake_registry_test.h"
 
 namespace {
 
 using recorded::Function;
 
-class KeyOpenTest : public RegistryTest {
+class KeyOpenTest : public FakeRegistryTest {
  protected:
   void SetUp() override {
-    RegistryTest::SetUp();
+    FakeRegistryTest::SetUp();
     registry.CreateKey(k64, hklm, "Software\\A");
     registry.CreateKey(k64, hklm, "Software\\B");
   }

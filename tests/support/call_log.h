@@ -47,6 +47,24 @@ struct Call {
   LONG result = 0;          // for GetProcAddress: 1 found, 0 null
 };
 
+// One record for each function, from the arguments as the library passed
+// them: the fake, the import recorder and the table of expected calls all
+// describe a call with these. A null or ordinal name is kept as no text.
+Call OpenCall(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access);
+Call CreateCall(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
+                REGSAM access, LPSECURITY_ATTRIBUTES security, LPDWORD disposition);
+Call SetValueCall(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+Call DeleteValueCall(HKEY key, LPCSTR name);
+Call FlushCall(HKEY key);
+Call CloseCall(HKEY key);
+Call LoadLibraryCall(LPCSTR file_name);
+Call GetProcAddressCall(HMODULE module, LPCSTR name);
+Call FreeLibraryCall(HMODULE module);
+Call DeleteKeyCall(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserved);
+
+// A text as a trace shows it: quoted, or null.
+std::string Shown(const std::optional<std::string>& text);
+
 // "call INDEX (FUNCTION): WHAT", for a rule or expectation the call broke.
 std::string Describe(std::size_t index, const Call& call, const std::string& what);
 

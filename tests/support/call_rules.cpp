@@ -72,4 +72,14 @@ std::string AccessRuleBroken(const std::vector<Call>& calls) {
   return std::string();
 }
 
+std::string CloseRuleBroken(const std::vector<Call>& calls, std::optional<std::size_t> failed) {
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const Call& call = calls[i];
+    if (call.function == Function::RegCloseKey && call.result != ERROR_SUCCESS && failed != i) {
+      return Describe(i, call, "refused by the system");
+    }
+  }
+  return std::string();
+}
+
 }  // namespace recorded

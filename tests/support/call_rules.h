@@ -3,6 +3,7 @@
 // for that one call. Each function returns the first rule broken, in words,
 // or an empty string.
 
+#include <optional>
 #include <string>
 
 #include "tests/support/call_log.h"
@@ -18,5 +19,9 @@ std::string HandleRuleBroken(const std::vector<Call>& calls);
 // delete for the 64-bit view, and nothing was called after a failed open or
 // create.
 std::string AccessRuleBroken(const std::vector<Call>& calls);
+
+// The system accepted every close but the one the test made fail, if any:
+// what was closed was a handle it had given out.
+std::string CloseRuleBroken(const std::vector<Call>& calls, std::optional<std::size_t> failed);
 
 }  // namespace recorded

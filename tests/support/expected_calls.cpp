@@ -1,6 +1,6 @@
 #include "tests/support/expected_calls.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace expected {
 namespace {
@@ -10,146 +10,62 @@ using recorded::Describe;
 using recorded::Function;
 using recorded::kFullAccess64;
 
-constexpr std::size_t kAllTheRest = std::numeric_limits<std::size_t>::max();
-
-Call Made(Function function) {
-  Call call;
-  call.function = function;
-  return call;
-}
-
-Step Open(const std::string& key, OnFailure on_failure) {
-  Call call = Made(Function::RegOpenKeyExA);
-  call.text = key;
-  call.access = kFullAccess64;
-  return {call, KeyArgument::kRoot, on_failure, kAllTheRest};
-}
-
-Step Create(const std::string& key) {
-  Call call = Made(Function::RegCreateKeyExA);
-  call.text = key;
-  call.access = kFullAccess64;
-  call.disposition_given = true;
-  return {call, KeyArgument::kRoot, OnFailure::kPassedUp, kAllTheRest};
-}
-
-Step Write(const char* name, DWORD type, std::vector<BYTE> data) {
-  Call call = Made(Function::RegSetValueExA);
-  call.text = name;
-  call.type = type;
-  call.size = static_cast<DWORD>(data.size());
-  call.data = std::move(data);
-  return {call, KeyArgument::kObtained, OnFailure::kPassedUp, 0};
-}
-
-Step DeleteValue(const char* name) {
-  Call call = Made(Function::RegDeleteValueA);
-  call.text = name;
-  return {call, KeyArgument::kObtained, OnFailure::kPassedUp, 0};
-}
-
-// Whether a flush or close succeeds changes nothing the export could act on.
-Step Flush() {
-  return {Made(Function::RegFlushKey), KeyArgument::kObtained, OnFailure::kIgnored, 0};
-}
-Step Close() {
-  return {Made(Function::RegCloseKey), KeyArgument::kObtained, OnFailure::kIgnored, 0};
-}
-
-// A missing advapi32 or RegDeleteKeyExA means no delete, and the reference
-// taken is still given back.
-Step LoadAdvapi32() {
-  Call call = Made(Function::LoadLibraryA);
-  call.text = "advapi32.dll";
-  return {call, KeyArgument::kNone, OnFailure::kMinusOne, 3};
-}
-Step LookUpTheDelete() {
-  Call call = Made(Function::GetProcAddress);
-  call.text = "RegDeleteKeyExA";
-  return {call, KeyArgument::kNone, OnFailure::kMinusOne, 1};
-}
-Step DeleteKey(const std::string& key) {
-  Call call = Made(Function::RegDeleteKeyExA);
-  call.text = key;
-  call.access = KEY_WOW64_64KEY;
-  return {call, KeyArgument::kRoot, OnFailure::kPassedUp, 0};
-}
-Step FreeAdvapi32() {
-  return {Made(Function::FreeLibrary), KeyArgument::kNone, OnFailure::kIgnored, 0};
-}
-
-std::vector<BYTE> Bytes(const char* text, std::size_t size) {
-  return std::vector<BYTE>(text, text + size);
-}
-
-std::string Shown(const std::optional<std::string>& text) {
-  return text ? '"' + *text + '"' : std::string("null");
+bool IsModuleRelease(const Step& step) { return step.call.function == Function::FreeLibrary; }
+bool UsesTheModule(Function function) {
+  return function == Function::LoadLibraryA || function == Function::GetProcAddress ||
+         function == Function::RegDeleteKeyExA;
 }
 
 }  // namespace
 
-const std::vector<Scenario>& Scenarios() {
-  static const std::vector<Scenario> scenarios = {
-      {"SetText", Arrangement::kNothing,
-       [](const Exports& e, HKEY root, const char* key) {
-         return e.set_key_value(root, key, "Name", 1, "text");
-       },
-       0, Change::kValueWritten,
-       [](const std::string& key) -> std::vector<Step> {
-         return {Create(key), Write("Name", REG_SZ, Bytes("text", 5)), Flush(), Close()};
-       }},
-      {"SetNumber", Arrangement::kNothing,
-       [](const Exports& e, HKEY root, const char* key) {
-         return e.set_key_value(root, key, "Name", 4, "1f");
-       },
-       0, Change::kValueWritten,
-       [](const std::string& key) -> std::vector<Step> {
-         return {Create(key), Write("Name", REG_DWORD, {0x1f, 0, 0, 0}), Flush(), Close()};
-       }},
-      {"SetOtherType", Arrangement::kNothing,
-       [](const Exports& e, HKEY root, const char* key) {
-         return e.set_key_value(root, key, "Name", 2, "1f");
-       },
-       0, Change::kKeyCreated,
-       [](const std::string& key) -> std::vector<Step> {
-         return {Create(key), Flush(), Close()};
-       }},
-      {"SetNullValue", Arrangement::kNothing,
-       [](const Exports& e, HKEY root, const char* key) {
-         return e.set_key_value(root, key, "Name", 1, nullptr);
-       },
-       1, Change::kNone, [](const std::string&) -> std::vector<Step> { return {}; }},
-      {"DeleteValue", Arrangement::kValue,
-       [](const Exports& e, HKEY root, const char* key) {
-         return e.delete_value(root, key, "Name");
-       },
-       0, Change::kValueDeleted,
-       [](const std::string& key) -> std::vector<Step> {
-         return {Open(key, OnFailure::kPassedUp), DeleteValue("Name"), Flush(), Close()};
-       }},
-      {"DeleteKey", Arrangement::kLeaf,
-       [](const Exports& e, HKEY root, const char* key) { return e.delete_key(root, key); }, 0,
-       Change::kKeyDeleted,
-       [](const std::string& key) -> std::vector<Step> {
-         return {Open(key, OnFailure::kMinusOne),
-                 LoadAdvapi32(),
-                 LookUpTheDelete(),
-                 DeleteKey(key),
-                 FreeAdvapi32(),
-                 Flush(),
-                 Close()};
-       }},
-      // No key path would name the root itself; nothing reaches the system.
-      {"DeleteKeyWithAnEmptyPath", Arrangement::kLeaf,
-       [](const Exports& e, HKEY root, const char*) { return e.delete_key(root, ""); },
-       ERROR_INVALID_PARAMETER, Change::kNone,
-       [](const std::string&) -> std::vector<Step> { return {}; }},
-      {"DeleteKeyWithANullPath", Arrangement::kLeaf,
-       [](const Exports& e, HKEY root, const char*) { return e.delete_key(root, nullptr); },
-       ERROR_INVALID_PARAMETER, Change::kNone,
-       [](const std::string&) -> std::vector<Step> { return {}; }},
-  };
-  return scenarios;
+Step Open(const std::string& key, OnFailure on_failure) {
+  return {recorded::OpenCall(nullptr, key.c_str(), 0, kFullAccess64), KeyArgument::kRoot,
+          on_failure, Then::kEnds};
+}
+
+Step Create(const std::string& key) {
+  DWORD disposition = 0;
+  return {recorded::CreateCall(nullptr, key.c_str(), 0, nullptr, 0, kFullAccess64, nullptr,
+                               &disposition),
+          KeyArgument::kRoot, OnFailure::kPassedUp, Then::kEnds};
+}
+
+Step Write(const char* name, DWORD type, std::vector<BYTE> data) {
+  return {
+      recorded::SetValueCall(nullptr, name, 0, type, data.data(), static_cast<DWORD>(data.size())),
+      KeyArgument::kObtained, OnFailure::kPassedUp, Then::kGoesOn};
+}
+
+Step DeleteValue(const char* name) {
+  return {recorded::DeleteValueCall(nullptr, name), KeyArgument::kObtained, OnFailure::kPassedUp,
+          Then::kGoesOn};
+}
+
+// Whether a flush or close succeeds changes nothing the export could act on.
+Step Flush() {
+  return {recorded::FlushCall(nullptr), KeyArgument::kObtained, OnFailure::kIgnored, Then::kGoesOn};
+}
+Step Close() {
+  return {recorded::CloseCall(nullptr), KeyArgument::kObtained, OnFailure::kIgnored, Then::kGoesOn};
+}
+
+// A missing advapi32 or RegDeleteKeyExA means no delete, and a reference
+// taken is still given back.
+Step LoadAdvapi32() {
+  return {recorded::LoadLibraryCall("advapi32.dll"), KeyArgument::kNone, OnFailure::kMinusOne,
+          Then::kFlushesTheKey};
+}
+Step LookUpTheDelete() {
+  return {recorded::GetProcAddressCall(nullptr, "RegDeleteKeyExA"), KeyArgument::kNone,
+          OnFailure::kMinusOne, Then::kFreesTheModule};
+}
+Step DeleteKey(const std::string& key) {
+  return {recorded::DeleteKeyCall(nullptr, key.c_str(), KEY_WOW64_64KEY, 0), KeyArgument::kRoot,
+          OnFailure::kPassedUp, Then::kGoesOn};
+}
+Step FreeAdvapi32() {
+  return {recorded::FreeLibraryCall(nullptr), KeyArgument::kNone, OnFailure::kIgnored,
+          Then::kGoesOn};
 }
 
 LONG ResultWhenFailed(const Step& step) {
@@ -165,64 +81,108 @@ LONG ResultWhenFailed(const Step& step) {
 }
 
 std::vector<Step> StepsMadeWhenFailing(const std::vector<Step>& steps, std::size_t failing) {
-  const Step& failed = steps[failing];
   std::vector<Step> made(steps.begin(), steps.begin() + failing + 1);
-  const std::size_t left = steps.size() - failing - 1;
-  if (failed.skipped_on_failure < left) {
-    made.insert(made.end(), steps.begin() + failing + 1 + failed.skipped_on_failure, steps.end());
+  const auto resume = [&](Function function) {
+    return std::find_if(steps.begin() + failing + 1, steps.end(),
+                        [&](const Step& step) { return step.call.function == function; });
+  };
+  switch (steps[failing].then) {
+    case Then::kGoesOn:
+      made.insert(made.end(), steps.begin() + failing + 1, steps.end());
+      break;
+    case Then::kEnds:
+      break;
+    case Then::kFlushesTheKey:
+      made.insert(made.end(), resume(Function::RegFlushKey), steps.end());
+      break;
+    case Then::kFreesTheModule:
+      made.insert(made.end(), resume(Function::FreeLibrary), steps.end());
+      break;
   }
   return made;
 }
 
-std::string CallsDiffer(const std::vector<Step>& steps, const std::vector<Call>& calls, HKEY root) {
-  HKEY obtained = nullptr;
+std::string CallsDiffer(const std::vector<Step>& all_steps, const std::vector<Call>& all_calls,
+                        HKEY root) {
+  // The module's release first, on its own: once, after the module's use.
+  const std::size_t releases_expected =
+      static_cast<std::size_t>(std::count_if(all_steps.begin(), all_steps.end(), IsModuleRelease));
+  std::vector<Step> steps;
+  for (const Step& step : all_steps) {
+    if (!IsModuleRelease(step)) steps.push_back(step);
+  }
+  std::vector<Call> calls;
+  std::vector<std::size_t> index_made;
   HMODULE loaded = nullptr;
+  std::size_t releases = 0;
+  for (std::size_t i = 0; i < all_calls.size(); ++i) {
+    const Call& made = all_calls[i];
+    if (made.function == Function::LoadLibraryA) loaded = made.module;
+    if (made.function == Function::FreeLibrary) {
+      if (++releases > releases_expected) {
+        return Describe(i, made, "gives back a module reference it was not to take");
+      }
+      if (made.module != loaded) return Describe(i, made, "is not given the loaded module");
+      for (std::size_t later = i + 1; later < all_calls.size(); ++later) {
+        if (UsesTheModule(all_calls[later].function)) {
+          return Describe(i, made, "comes before a call that uses the module");
+        }
+      }
+      continue;
+    }
+    calls.push_back(made);
+    index_made.push_back(i);
+  }
+  if (releases < releases_expected) return "the module reference was not given back";
+
+  HKEY obtained = nullptr;
   for (std::size_t i = 0; i < steps.size() || i < calls.size(); ++i) {
     if (i >= calls.size()) {
-      return "call " + std::to_string(i) + " (" + recorded::NameOf(steps[i].call.function) +
-             ") was not made";
+      return std::string(recorded::NameOf(steps[i].call.function)) + " was not called";
     }
     const Call& made = calls[i];
-    if (i >= steps.size()) return Describe(i, made, "was made, and no call was expected");
+    const std::size_t at = index_made[i];
+    if (i >= steps.size()) return Describe(at, made, "was made, and no call was expected");
     const Call& want = steps[i].call;
     if (made.function != want.function) {
       return Describe(
-          i, made, std::string("made where ") + recorded::NameOf(want.function) + " was expected");
+          at, made, std::string("made where ") + recorded::NameOf(want.function) + " was expected");
     }
     switch (steps[i].key) {
       case KeyArgument::kRoot:
-        if (made.key != root) return Describe(i, made, "is not given the host's root");
+        if (made.key != root) return Describe(at, made, "is not given the host's root");
         break;
       case KeyArgument::kObtained:
-        if (made.key != obtained) return Describe(i, made, "is not given the obtained handle");
+        if (made.key != obtained) return Describe(at, made, "is not given the obtained handle");
         break;
       case KeyArgument::kNone:
         break;
     }
-    if (made.function == Function::GetProcAddress || made.function == Function::FreeLibrary) {
-      if (made.module != loaded) return Describe(i, made, "is not given the loaded module");
+    if (made.function == Function::GetProcAddress && made.module != loaded) {
+      return Describe(at, made, "is not given the loaded module");
     }
     if (made.text != want.text) {
-      return Describe(i, made, "text " + Shown(made.text) + ", expected " + Shown(want.text));
+      return Describe(
+          at, made,
+          "text " + recorded::Shown(made.text) + ", expected " + recorded::Shown(want.text));
     }
-    if (made.reserved != want.reserved) return Describe(i, made, "reserved or options not 0");
+    if (made.reserved != want.reserved) return Describe(at, made, "reserved or options not 0");
     if (made.access != want.access) {
       return Describe(
-          i, made,
+          at, made,
           "access " + std::to_string(made.access) + ", expected " + std::to_string(want.access));
     }
     if (made.class_given != want.class_given || made.security_given != want.security_given) {
-      return Describe(i, made, "a class or security attributes were given");
+      return Describe(at, made, "a class or security attributes were given");
     }
     if (made.disposition_given != want.disposition_given ||
         made.disposition_preset != want.disposition_preset) {
-      return Describe(i, made, "no disposition word preset to 0");
+      return Describe(at, made, "no disposition word preset to 0");
     }
     if (made.type != want.type || made.size != want.size || made.data != want.data) {
-      return Describe(i, made, "type, size or data not as expected");
+      return Describe(at, made, "type, size or data not as expected");
     }
     if (made.obtained != nullptr && obtained == nullptr) obtained = made.obtained;
-    if (made.function == Function::LoadLibraryA) loaded = made.module;
   }
   return std::string();
 }

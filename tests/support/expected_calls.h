@@ -1,16 +1,17 @@
 #pragma once
-// What each export must do, call by call: the platform calls it makes in
-// order with their arguments, and for each of them the export's result when
-// that call fails. The native tests check it over the fake, the Wine tests
-// over the shipped DLL's import recorder.
+// The vocabulary of the table of expected calls: for each way of calling an
+// export, the platform calls it makes in order with their arguments, and
+// for each of them the export's result when that call fails. The tables
+// themselves are the contract's (tests/contract); the native tests check
+// them over the fake, the Wine tests over the shipped DLL's import table.
 
 #include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "harness/export_pointers.h"
 #include "tests/support/call_log.h"
-#include "tests/support/exports.h"
 
 namespace expected {
 
@@ -31,13 +32,33 @@ enum class KeyArgument {
   kObtained,  // the handle the export's open or create gave
 };
 
+// Which calls follow when this one fails.
+enum class Then {
+  kGoesOn,         // all the steps after it
+  kEnds,           // none: there is no handle to give back
+  kFlushesTheKey,  // the steps from the flush of the obtained key on
+  kFreesTheModule  // the steps from the module's release on
+};
+
 struct Step {
   recorded::Call call;  // function and arguments; key, module and results are not compared
   KeyArgument key;
   OnFailure on_failure;
-  // How many of the following steps are not made when this one fails.
-  std::size_t skipped_on_failure;
+  Then then;
 };
+
+// The steps, by the call each makes. `key` is the full path the export
+// names; each open and create asks for full access in the 64-bit view.
+Step Open(const std::string& key, OnFailure on_failure);
+Step Create(const std::string& key);
+Step Write(const char* name, DWORD type, std::vector<BYTE> data);
+Step DeleteValue(const char* name);
+Step Flush();
+Step Close();
+Step LoadAdvapi32();
+Step LookUpTheDelete();
+Step DeleteKey(const std::string& key);
+Step FreeAdvapi32();
 
 // The registry a scenario starts from, below the test's own key.
 enum class Arrangement {
@@ -48,9 +69,8 @@ enum class Arrangement {
 
 // What a clean call changes, checked afterwards.
 enum class Change {
-  kNone,
-  kValueWritten,
   kKeyCreated,
+  kValueWritten,
   kValueDeleted,
   kKeyDeleted,
 };
@@ -59,15 +79,11 @@ struct Scenario {
   const char* name;
   Arrangement arrangement;
   // The call, on `key` below `root`.
-  LONG (*act)(const Exports& exports, HKEY root, const char* key);
-  LONG clean_result;
+  LONG (*act)(const ExportPointers& exports, HKEY root, const char* key);
   Change change;
   // The steps, for the full path of the key the call names.
   std::vector<Step> (*steps)(const std::string& key);
 };
-
-// One row for each way of calling each export.
-const std::vector<Scenario>& Scenarios();
 inline void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
 // The export's result when `step` fails with kInjectedCode. The call changes
@@ -75,11 +91,12 @@ inline void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scena
 LONG ResultWhenFailed(const Step& step);
 
 // The steps made when the step at `failing` fails: those before it, it, and
-// those after it that it does not skip.
+// those after it that its Then lets follow.
 std::vector<Step> StepsMadeWhenFailing(const std::vector<Step>& steps, std::size_t failing);
 
 // The first difference between the recorded calls and the steps, in words,
-// or an empty string.
+// or an empty string. The module's release is required once, after the
+// calls that use the module; where among the rest it comes is free.
 std::string CallsDiffer(const std::vector<Step>& steps, const std::vector<recorded::Call>& calls,
                         HKEY root);
 

@@ -9,16 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "harness/export_pointers.h"
 #include "tests/support/call_log.h"
-#include "tests/support/exports.h"
 #include "tests/support/registry_value.h"
 #include "tests/support/view.h"
 
-// A call of the recorded export to fail: its index among the calls, and
-// its function (the tiers fail by one or the other).
+// A call of the recorded export to fail, by its index among the calls it
+// makes, and the code it fails with.
 struct Failure {
   std::size_t index;
-  recorded::Function function;
   LONG code;
 };
 
@@ -26,7 +25,7 @@ class Tier {
  public:
   virtual ~Tier() = default;
 
-  virtual const Exports& exports() const = 0;
+  virtual const ExportPointers& exports() const = 0;
   // The predefined root every row works below.
   virtual HKEY Root() const = 0;
   // The full path below Root() of `sub` in the test's own key.
@@ -43,6 +42,10 @@ class Tier {
   virtual bool KeyExists(View view, const std::string& sub) const = 0;
   virtual std::optional<RegistryValue> GetValue(View view, const std::string& sub,
                                                 const char* name) const = 0;
+  // A key the host opened itself, with full access, to pass as the root;
+  // the host closes it again with CloseHostKey.
+  virtual HKEY OpenHostKey(View view, const std::string& sub) = 0;
+  virtual void CloseHostKey(HKEY key) = 0;
 
   // Runs `call` with its platform calls recorded, the one in `failure`
   // failing, and keeps what it recorded.

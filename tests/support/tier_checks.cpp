@@ -1,9 +1,5 @@
 #include "tests/support/tier_checks.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "tests/support/call_rules.h"
 
 namespace {
@@ -12,99 +8,19 @@ using expected::Change;
 using expected::Scenario;
 using expected::Step;
 
-constexpr View k64 = View::k64;
-constexpr View k32 = View::k32;
-
-void ExpectRulesKept(const Tier& tier) {
-  EXPECT_EQ(recorded::HandleRuleBroken(tier.Calls()), "");
-  EXPECT_EQ(recorded::AccessRuleBroken(tier.Calls()), "");
-  EXPECT_EQ(tier.LeftBehind(), 0u) << "the call left a handle or module reference behind";
-}
-
-// Whether the registry is still as the arrangement left it.
-bool AsArranged(const Tier& tier, expected::Arrangement arrangement) {
-  switch (arrangement) {
-    case expected::Arrangement::kNothing:
-      return !tier.KeyExists(k64, "App");
-    case expected::Arrangement::kValue:
-      return tier.GetValue(k64, "App", "Name").has_value();
-    case expected::Arrangement::kLeaf:
-      return tier.KeyExists(k64, "App");
-  }
-  return false;
-}
-
 // Whether the change a clean call makes is there.
 bool Changed(const Tier& tier, const Scenario& scenario) {
   switch (scenario.change) {
-    case Change::kNone:
-      return !AsArranged(tier, scenario.arrangement);
     case Change::kKeyCreated:
-      return tier.KeyExists(k64, "App");
+      return tier.KeyExists(View::k64, "App");
     case Change::kValueWritten:
-      return tier.GetValue(k64, "App", "Name").has_value();
+      return tier.GetValue(View::k64, "App", "Name").has_value();
     case Change::kValueDeleted:
-      return !tier.GetValue(k64, "App", "Name").has_value();
+      return !tier.GetValue(View::k64, "App", "Name").has_value();
     case Change::kKeyDeleted:
-      return !tier.KeyExists(k64, "App");
+      return !tier.KeyExists(View::k64, "App");
   }
   return false;
-}
-
-std::string Shown(const char* text) {
-  return text == nullptr ? "null" : '"' + std::string(text) + '"';
-}
-
-// Each export, called on a path below the test's key, recorded, and held to
-// the rules; a failure in here names the call it came from.
-LONG Set(Tier& tier, const std::string& sub, const char* name, LONG type, const char* value) {
-  SCOPED_TRACE("RegDBSetKeyValue_64(" + sub + ", " + Shown(name) + ", " + std::to_string(type) +
-               ", " + Shown(value) + ")");
-  const std::string key = tier.Path(sub);
-  const LONG result = tier.Recorded(
-      [&] { return tier.exports().set_key_value(tier.Root(), key.c_str(), name, type, value); },
-      std::nullopt);
-  ExpectRulesKept(tier);
-  return result;
-}
-LONG DeleteValue(Tier& tier, const std::string& sub, const char* name) {
-  SCOPED_TRACE("RegDeleteValue_64(" + sub + ", " + Shown(name) + ")");
-  const std::string key = tier.Path(sub);
-  const LONG result = tier.Recorded(
-      [&] { return tier.exports().delete_value(tier.Root(), key.c_str(), name); }, std::nullopt);
-  ExpectRulesKept(tier);
-  return result;
-}
-LONG DeleteKey(Tier& tier, const std::string& sub) {
-  SCOPED_TRACE("RegDBDelKey_64(" + sub + ")");
-  const std::string key = tier.Path(sub);
-  const LONG result = tier.Recorded(
-      [&] { return tier.exports().delete_key(tier.Root(), key.c_str()); }, std::nullopt);
-  ExpectRulesKept(tier);
-  return result;
-}
-
-// What the 32-bit view shows after a call: on 64-bit Windows what it held
-// before, untouched; on 32-bit Windows, whose one view both flags reach,
-// what the 64-bit view shows.
-void ExpectThirtyTwoBitKey(const Tier& tier, const std::string& sub, bool held_before) {
-  EXPECT_EQ(tier.KeyExists(k32, sub), tier.TwoViews() ? held_before : tier.KeyExists(k64, sub))
-      << sub;
-}
-void ExpectThirtyTwoBitValue(const Tier& tier, const std::string& sub, const char* name,
-                             const std::optional<RegistryValue>& held_before) {
-  EXPECT_EQ(tier.GetValue(k32, sub, name),
-            tier.TwoViews() ? held_before : tier.GetValue(k64, sub, name))
-      << sub << ": " << name;
-}
-
-// The same key and values in both views, so a change in the wrong one shows.
-void ArrangeBothViews(Tier& tier) {
-  for (View view : {k64, k32}) {
-    tier.CreateKey(view, "App\\Leaf");
-    tier.SetValue(view, "App", "Gone", TextValue("v"));
-    tier.SetValue(view, "App", "Kept", TextValue("v"));
-  }
 }
 
 // Starts the scenario's registry, below the tier's test key.
@@ -113,16 +29,29 @@ void Arrange(Tier& tier, expected::Arrangement arrangement) {
     case expected::Arrangement::kNothing:
       break;
     case expected::Arrangement::kValue:
-      tier.SetValue(k64, "App", "Name", TextValue(""));
+      tier.SetValue(View::k64, "App", "Name", TextValue(""));
       break;
     case expected::Arrangement::kLeaf:
-      tier.CreateKey(k64, "App");
+      tier.CreateKey(View::k64, "App");
       break;
   }
 }
 
-}  // namespace
+// The step that the call at `index` of a clean run stands for: the one of
+// the same function and the same rank among that function's calls.
+std::size_t StepOf(const std::vector<Step>& steps, const std::vector<recorded::Call>& clean,
+                   std::size_t index) {
+  std::size_t rank = 0;
+  for (std::size_t i = 0; i < index; ++i) rank += clean[i].function == clean[index].function;
+  for (std::size_t step = 0; step < steps.size(); ++step) {
+    if (steps[step].call.function == clean[index].function && rank-- == 0) return step;
+  }
+  return steps.size();
+}
 
+// The clean call, then each of its calls failing in turn. A clean run that
+// is not as the table says ends the sweep: every failure point would only
+// repeat its message.
 void SweepScenario(Tier& tier, const Scenario& scenario) {
   const std::string key = tier.Path("App");
   const std::vector<Step> steps = scenario.steps(key);
@@ -133,173 +62,124 @@ void SweepScenario(Tier& tier, const Scenario& scenario) {
                          failure);
   };
 
+  const LONG clean_result = run(std::nullopt);
+  const std::vector<recorded::Call> clean = tier.Calls();
   {
     SCOPED_TRACE("no call failing");
-    EXPECT_EQ(run(std::nullopt), scenario.clean_result);
-    EXPECT_EQ(expected::CallsDiffer(steps, tier.Calls(), tier.Root()), "");
-    EXPECT_EQ(Changed(tier, scenario),
-              scenario.clean_result == 0 && scenario.change != Change::kNone);
-    ExpectThirtyTwoBitKey(tier, "App", false);
-    ExpectRulesKept(tier);
+    EXPECT_EQ(clean_result, 0);
+    std::string problem = expected::CallsDiffer(steps, clean, tier.Root());
+    if (problem.empty()) problem = RuleBroken(tier);
+    EXPECT_EQ(problem, "");
+    EXPECT_TRUE(Changed(tier, scenario)) << "the call did not make its change";
+    row::ExpectThirtyTwoBitKey(tier, "App", false);
   }
-  for (std::size_t failing = 0; failing < steps.size(); ++failing) {
-    const Step& step = steps[failing];
+  if (::testing::Test::HasFailure()) {
+    tier.Clear();
+    return;
+  }
+
+  for (std::size_t failing = 0; failing < clean.size(); ++failing) {
+    const std::size_t step = StepOf(steps, clean, failing);
     SCOPED_TRACE("failing call " + std::to_string(failing) + " (" +
-                 recorded::NameOf(step.call.function) + ")");
-    const LONG expected_result = expected::ResultWhenFailed(step);
-    EXPECT_EQ(run(Failure{failing, step.call.function, expected::kInjectedCode}), expected_result);
-    EXPECT_EQ(expected::CallsDiffer(expected::StepsMadeWhenFailing(steps, failing), tier.Calls(),
-                                    tier.Root()),
-              "");
+                 recorded::NameOf(clean[failing].function) + ")");
+    const LONG expected_result = expected::ResultWhenFailed(steps[step]);
+    EXPECT_EQ(run(Failure{failing, expected::kInjectedCode}), expected_result);
+    std::string problem = expected::CallsDiffer(expected::StepsMadeWhenFailing(steps, step),
+                                                tier.Calls(), tier.Root());
+    if (problem.empty()) problem = RuleBroken(tier, failing);
+    EXPECT_EQ(problem, "");
     EXPECT_EQ(Changed(tier, scenario), expected_result == 0);
-    ExpectRulesKept(tier);
   }
   tier.Clear();
 }
 
-const std::vector<StateCase>& StateCases() {
-  static const std::vector<StateCase> cases = {
-      {"TextLandsInTheSixtyFourBitView",
-       [](Tier& t) {
-         EXPECT_EQ(Set(t, "App", "Path", 1, "C:\\Program Files\\App"), 0);
-         EXPECT_EQ(t.GetValue(k64, "App", "Path"), TextValue("C:\\Program Files\\App"));
-         ExpectThirtyTwoBitValue(t, "App", "Path", std::nullopt);
-         ExpectThirtyTwoBitKey(t, "App", false);
-       }},
-      {"NumberIsReadAsHexadecimal",
-       [](Tier& t) {
-         EXPECT_EQ(Set(t, "App", "Count", 4, "10"), 0);
-         EXPECT_EQ(Set(t, "App", "Mask", 4, "-1"), 0);
-         EXPECT_EQ(Set(t, "App", "None", 4, "zz"), 0);
-         EXPECT_EQ(t.GetValue(k64, "App", "Count"), NumberValue(16));
-         EXPECT_EQ(t.GetValue(k64, "App", "Mask"), NumberValue(0xFFFFFFFF));
-         EXPECT_EQ(t.GetValue(k64, "App", "None"), NumberValue(0));
-         ExpectThirtyTwoBitValue(t, "App", "Count", std::nullopt);
-         ExpectThirtyTwoBitKey(t, "App", false);
-       }},
-      {"EmptyTextIsTheNulAlone",
-       [](Tier& t) {
-         EXPECT_EQ(Set(t, "App", "Empty", 1, ""), 0);
-         EXPECT_EQ(t.GetValue(k64, "App", "Empty"), TextValue(""));
-       }},
-      {"AWriteReplacesTheValueAndKeepsTheOthers",
-       [](Tier& t) {
-         t.SetValue(k64, "App", "Version", TextValue("1"));
-         t.SetValue(k64, "App", "Other", NumberValue(7));
-         EXPECT_EQ(Set(t, "App", "VERSION", 4, "2"), 0);
-         EXPECT_EQ(t.GetValue(k64, "App", "Version"), NumberValue(2));
-         EXPECT_EQ(t.GetValue(k64, "App", "Other"), NumberValue(7));
-       }},
-      {"ANullValueNameIsTheKeysDefaultValue",
-       [](Tier& t) {
-         t.SetValue(k64, "App", "Kept", TextValue("k"));
-         EXPECT_EQ(Set(t, "App", nullptr, 1, "default"), 0);
-         EXPECT_EQ(t.GetValue(k64, "App", ""), TextValue("default"));
-         EXPECT_EQ(DeleteValue(t, "App", nullptr), 0);
-         EXPECT_EQ(t.GetValue(k64, "App", ""), std::nullopt);
-         EXPECT_EQ(t.GetValue(k64, "App", "Kept"), TextValue("k"));
-       }},
-      {"ANullValueGivesOneAndCreatesNothing",
-       [](Tier& t) {
-         for (LONG type : {1, 4, 2}) {
-           EXPECT_EQ(Set(t, "App", "Name", type, nullptr), 1) << "type " << type;
-           EXPECT_TRUE(t.Calls().empty()) << "type " << type;
-         }
-         EXPECT_FALSE(t.KeyExists(k64, "App"));
-         ExpectThirtyTwoBitKey(t, "App", false);
-       }},
-      {"OtherTypesOnlyCreateTheKey",
-       [](Tier& t) {
-         for (LONG type : {0, 2, 3, 5, 7, 11, -1, -4}) {
-           const std::string key = "Type" + std::to_string(type);
-           EXPECT_EQ(Set(t, key, "Name", type, "1f"), 0) << "type " << type;
-           EXPECT_TRUE(t.KeyExists(k64, key)) << "type " << type;
-           EXPECT_EQ(t.GetValue(k64, key, "Name"), std::nullopt) << "type " << type;
-         }
-       }},
-      {"AValueGoesFromTheSixtyFourBitView",
-       [](Tier& t) {
-         ArrangeBothViews(t);
-         EXPECT_EQ(DeleteValue(t, "App", "Gone"), 0);
-         EXPECT_EQ(t.GetValue(k64, "App", "Gone"), std::nullopt);
-         EXPECT_TRUE(t.GetValue(k64, "App", "Kept"));
-         ExpectThirtyTwoBitValue(t, "App", "Gone", TextValue("v"));
-       }},
-      {"AMissingValueGivesZeroEveryTime",
-       [](Tier& t) {
-         ArrangeBothViews(t);
-         EXPECT_EQ(DeleteValue(t, "App", "Gone"), 0);
-         EXPECT_EQ(DeleteValue(t, "App", "Gone"), 0);
-         EXPECT_EQ(DeleteValue(t, "App", "NeverThere"), 0);
-       }},
-      {"AValueOfAMissingKeyGivesFileNotFoundAndCreatesNothing",
-       [](Tier& t) {
-         EXPECT_EQ(DeleteValue(t, "Missing", "Gone"), ERROR_FILE_NOT_FOUND);
-         EXPECT_EQ(t.Calls().size(), 1u);
-         EXPECT_FALSE(t.KeyExists(k64, "Missing"));
-       }},
-      {"AKeyGoesFromTheSixtyFourBitView",
-       [](Tier& t) {
-         ArrangeBothViews(t);
-         EXPECT_EQ(DeleteKey(t, "App\\Leaf"), 0);
-         EXPECT_FALSE(t.KeyExists(k64, "App\\Leaf"));
-         EXPECT_TRUE(t.KeyExists(k64, "App"));
-         ExpectThirtyTwoBitKey(t, "App\\Leaf", true);
-       }},
-      {"AMissingKeyGivesMinusOneAndMakesNoOtherCall",
-       [](Tier& t) {
-         t.CreateKey(k64, "App");
-         for (const char* key : {"Missing", "App\\Leaf\\Deeper"}) {
-           EXPECT_EQ(DeleteKey(t, key), -1) << key;
-           EXPECT_EQ(t.Calls().size(), 1u) << key;
-         }
-       }},
-      {"AKeyWithASubkeyStaysAndThePlatformsCodeIsReturned",
-       [](Tier& t) {
-         ArrangeBothViews(t);
-         EXPECT_EQ(DeleteKey(t, "App"), ERROR_ACCESS_DENIED);
-         EXPECT_TRUE(t.KeyExists(k64, "App\\Leaf"));
-       }},
-      {"AKeyOnlyInTheThirtyTwoBitViewIsNotTouched",
-       [](Tier& t) {
-         if (!t.TwoViews()) GTEST_SKIP() << "32-bit Windows has no 32-bit view of its own";
-         t.CreateKey(k32, "Only32");
-         t.SetValue(k32, "Only32", "Gone", TextValue("v"));
-         EXPECT_EQ(DeleteKey(t, "Only32"), -1);
-         EXPECT_EQ(DeleteValue(t, "Only32", "Gone"), ERROR_FILE_NOT_FOUND);
-         EXPECT_TRUE(t.GetValue(k32, "Only32", "Gone"));
-         EXPECT_FALSE(t.KeyExists(k64, "Only32"));
-       }},
-  };
-  return cases;
+}  // namespace
+
+std::string RuleBroken(const Tier& tier, std::optional<std::size_t> failed) {
+  std::string broken = recorded::HandleRuleBroken(tier.Calls());
+  if (broken.empty()) broken = recorded::AccessRuleBroken(tier.Calls());
+  if (broken.empty()) broken = recorded::CloseRuleBroken(tier.Calls(), failed);
+  if (broken.empty() && tier.LeftBehind() != 0) {
+    broken = "the call left a handle or module reference behind";
+  }
+  return broken;
 }
 
-void RunStateCase(Tier& tier, const StateCase& state_case) {
-  tier.Clear();
-  state_case.run(tier);
-  tier.Clear();
-}
-
+namespace row {
 namespace {
 
-class ExpectedCallsTest : public ::testing::TestWithParam<expected::Scenario> {};
+std::optional<std::string> TextOf(const char* text) {
+  return text == nullptr ? std::nullopt : std::optional<std::string>(text);
+}
+
+}  // namespace
+
+LONG Set(Tier& tier, const std::string& sub, const char* name, LONG type, const char* value) {
+  SCOPED_TRACE("RegDBSetKeyValue_64(" + sub + ", " + recorded::Shown(TextOf(name)) + ", " +
+               std::to_string(type) + ", " + recorded::Shown(TextOf(value)) + ")");
+  const std::string key = tier.Path(sub);
+  const LONG result = tier.Recorded(
+      [&] { return tier.exports().set_key_value(tier.Root(), key.c_str(), name, type, value); },
+      std::nullopt);
+  EXPECT_EQ(RuleBroken(tier), "");
+  return result;
+}
+
+LONG DeleteValue(Tier& tier, const std::string& sub, const char* name) {
+  SCOPED_TRACE("RegDeleteValue_64(" + sub + ", " + recorded::Shown(TextOf(name)) + ")");
+  const std::string key = tier.Path(sub);
+  const LONG result = tier.Recorded(
+      [&] { return tier.exports().delete_value(tier.Root(), key.c_str(), name); }, std::nullopt);
+  EXPECT_EQ(RuleBroken(tier), "");
+  return result;
+}
+
+LONG DeleteKey(Tier& tier, const std::string& sub) {
+  SCOPED_TRACE("RegDBDelKey_64(" + sub + ")");
+  const std::string key = tier.Path(sub);
+  const LONG result = tier.Recorded(
+      [&] { return tier.exports().delete_key(tier.Root(), key.c_str()); }, std::nullopt);
+  EXPECT_EQ(RuleBroken(tier), "");
+  return result;
+}
+
+// Left out, and said so in the test's results, where there is one view.
+bool HasAThirtyTwoBitView(const Tier& tier) {
+  if (tier.TwoViews()) return true;
+  ::testing::Test::RecordProperty("thirty_two_bit_checks",
+                                  "left out: 32-bit Windows has no 32-bit view of its own");
+  return false;
+}
+
+void ExpectThirtyTwoBitKey(const Tier& tier, const std::string& sub, bool held_before) {
+  if (!HasAThirtyTwoBitView(tier)) return;
+  EXPECT_EQ(tier.KeyExists(View::k32, sub), held_before) << "the 32-bit view of " << sub;
+}
+
+void ExpectThirtyTwoBitValue(const Tier& tier, const std::string& sub, const char* name,
+                             const std::optional<RegistryValue>& held_before) {
+  if (!HasAThirtyTwoBitView(tier)) return;
+  EXPECT_EQ(tier.GetValue(View::k32, sub, name), held_before)
+      << "the 32-bit view of " << sub << ": " << name;
+}
+
+void ArrangeBothViews(Tier& tier) {
+  for (View view : {View::k64, View::k32}) {
+    tier.CreateKey(view, "App\\Leaf");
+    tier.SetValue(view, "App", "Gone", TextValue("v"));
+    tier.SetValue(view, "App", "Kept", TextValue("v"));
+  }
+}
+
+}  // namespace row
 
 TEST_P(ExpectedCallsTest, EveryFailurePointGivesTheTablesResult) {
-  SCOPED_TRACE(GetParam().name);
   SweepScenario(*MakeTier(), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, ExpectedCallsTest, ::testing::ValuesIn(expected::Scenarios()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-class StateTest : public ::testing::TestWithParam<StateCase> {};
-
 TEST_P(StateTest, LeavesTheRegistryAsWindowsDoes) {
-  SCOPED_TRACE(GetParam().name);
-  RunStateCase(*MakeTier(), GetParam());
+  const std::unique_ptr<Tier> tier = MakeTier();
+  tier->Clear();
+  GetParam().run(*tier);
+  tier->Clear();
 }
-
-INSTANTIATE_TEST_SUITE_P(Rows, StateTest, ::testing::ValuesIn(StateCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-}  // namespace

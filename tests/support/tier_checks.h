@@ -1,12 +1,16 @@
 #pragma once
-// The checks both tiers run, over their Tier: each export against its table
-// of expected calls, failing every call in turn, and the rows whose state
-// afterwards the fake and Windows must agree on. The tests themselves are
-// defined with these, once, for whichever tier the program makes.
+// The engine that runs the contract (tests/contract) over a Tier: each
+// scenario against its table of expected calls, failing every call in turn,
+// and the rows whose state afterwards the fake and Windows must agree on.
+// The contract's files instantiate the two test suites below with their
+// own cases.
+
+#include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
-#include <vector>
+#include <string>
 
 #include "tests/support/expected_calls.h"
 #include "tests/support/tier.h"
@@ -14,18 +18,51 @@
 // Each tier's test program defines it.
 std::unique_ptr<Tier> MakeTier();
 
-// The clean call, then once for every call it made with that call failing:
-// each time the calls are the table's, the result the table's, the change
-// there exactly when the result is 0, and the handle and access rules kept.
-void SweepScenario(Tier& tier, const expected::Scenario& scenario);
-
 // A row that arranges, calls and checks the registry, through any tier.
 struct StateCase {
   const char* name;
   void (*run)(Tier& tier);
 };
-const std::vector<StateCase>& StateCases();
 inline void PrintTo(const StateCase& state_case, std::ostream* out) { *out << state_case.name; }
 
-// Runs one row; no call of it may leave a handle behind or break a rule.
-void RunStateCase(Tier& tier, const StateCase& state_case);
+// The clean call, then once for every call it made with that call failing:
+// each time the calls are the table's, the result the table's, the change
+// there exactly when the result is 0, and the rules kept.
+class ExpectedCallsTest : public ::testing::TestWithParam<expected::Scenario> {};
+// One row, on a registry cleared before and after it.
+class StateTest : public ::testing::TestWithParam<StateCase> {};
+
+// Test names for the instantiations: the case's own name.
+struct CaseName {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    return info.param.name;
+  }
+};
+
+// What the rows are written with.
+namespace row {
+
+// Each export, called on `sub` below the test's key, recorded, and held to
+// the rules; a failure in here names the call it came from.
+LONG Set(Tier& tier, const std::string& sub, const char* name, LONG type, const char* value);
+LONG DeleteValue(Tier& tier, const std::string& sub, const char* name);
+LONG DeleteKey(Tier& tier, const std::string& sub);
+
+// What the 32-bit view shows after a call: what it held before, untouched.
+// On 32-bit Windows, whose one view both flags reach, there is nothing to
+// show, and the check is left out.
+void ExpectThirtyTwoBitKey(const Tier& tier, const std::string& sub, bool held_before);
+void ExpectThirtyTwoBitValue(const Tier& tier, const std::string& sub, const char* name,
+                             const std::optional<RegistryValue>& held_before);
+
+// The same key App\Leaf and values App:Gone and App:Kept in both views, so a
+// change in the wrong one shows.
+void ArrangeBothViews(Tier& tier);
+
+}  // namespace row
+
+// The first rule the last recorded call broke, in words, or an empty
+// string: the handle, access and close rules, and what the tier saw left
+// behind. `failed` is the index of the call the test made fail.
+std::string RuleBroken(const Tier& tier, std::optional<std::size_t> failed = std::nullopt);

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/quorvane_module.h"
+#include "harness/quorvane_module.h"
 #include "tests/wine/registry_views.h"
 
 namespace {
@@ -109,10 +109,10 @@ UINT required_code_page = 0;
 
 std::wstring Widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-class CodePageTest : public RegistryTest {
+class CodePageTest : public OwnKeyTest {
  protected:
   void SetUp() override {
-    RegistryTest::SetUp();
+    OwnKeyTest::SetUp();
     if (required_code_page != 0) {
       ASSERT_EQ(GetACP(), required_code_page) << "the locale did not give the code page";
     }
@@ -134,8 +134,8 @@ class CodePageTest : public RegistryTest {
 
 TEST_F(CodePageTest, NamesAndTextReachTheRegistryAsTheCodePageMeansThem) {
   const CodePageCase& c = *case_;
-  const QuorvaneExports& q = Quorvane();
-  const std::string base = KeyPath();
+  const ExportPointers& q = Quorvane().exports;
+  const std::string base = TestKeyPath();
   const std::wstring base_wide = Widened(base);
   const std::string middle = base + "\\" + c.middle;
   const std::string key = middle + "\\" + c.end;

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/host/quorvane_module.h"
+#include "harness/quorvane_module.h"
 #include "tests/wine/process_handles.h"
 #include "tests/wine/registry_views.h"
 
@@ -26,7 +26,7 @@ std::string Hex(unsigned number) {
   return text;
 }
 
-class ConcurrencyTest : public RegistryTest {
+class ConcurrencyTest : public OwnKeyTest {
  protected:
   void Allow(const char* what, LONG result, std::initializer_list<LONG> allowed) {
     for (LONG ok : allowed) {
@@ -37,11 +37,11 @@ class ConcurrencyTest : public RegistryTest {
   }
 
   void Work(int thread) {
-    const QuorvaneExports& q = Quorvane();
-    const std::string own = KeyPath("Thread" + std::to_string(thread));
+    const ExportPointers& q = Quorvane().exports;
+    const std::string own = TestKeyPath("Thread" + std::to_string(thread));
     const std::string own_scratch = own + "\\Scratch";
-    const std::string shared = KeyPath("Shared");
-    const std::string churn = KeyPath("Shared\\Churn");
+    const std::string shared = TestKeyPath("Shared");
+    const std::string churn = TestKeyPath("Shared\\Churn");
     const std::string mine = "T" + std::to_string(thread);
     for (int i = 0; i < kIterations; ++i) {
       const std::string number = Hex(i);
@@ -123,7 +123,7 @@ TEST_F(ConcurrencyTest, ResultsStateAndHandlesHoldUnderLoad) {
   EXPECT_EQ(unexpected.load(), 0);
 
   for (int t = 0; t < kThreads; ++t) {
-    const std::string own = KeyPath("Thread" + std::to_string(t));
+    const std::string own = TestKeyPath("Thread" + std::to_string(t));
     EXPECT_FALSE(KeyExists(kLocalMachine, own + "\\Scratch", KEY_WOW64_64KEY));
     EXPECT_EQ(ValueCount(kLocalMachine, own, KEY_WOW64_64KEY), static_cast<std::size_t>(kSlots));
     for (int slot = 0; slot < kSlots; ++slot) {
@@ -132,15 +132,15 @@ TEST_F(ConcurrencyTest, ResultsStateAndHandlesHoldUnderLoad) {
           ReadValue(kLocalMachine, own, ("v" + std::to_string(slot)).c_str(), KEY_WOW64_64KEY),
           NumberValue(last));
     }
-    EXPECT_EQ(ReadValue(kLocalMachine, KeyPath("Shared"), ("T" + std::to_string(t)).c_str(),
+    EXPECT_EQ(ReadValue(kLocalMachine, TestKeyPath("Shared"), ("T" + std::to_string(t)).c_str(),
                         KEY_WOW64_64KEY),
               NumberValue(kIterations - 1));
   }
-  const auto common = ReadValue(kLocalMachine, KeyPath("Shared"), "Common", KEY_WOW64_64KEY);
+  const auto common = ReadValue(kLocalMachine, TestKeyPath("Shared"), "Common", KEY_WOW64_64KEY);
   ASSERT_TRUE(common);
   ASSERT_EQ(common->data.size(), 4u);
   EXPECT_LT(common->data[0], kThreads);
-  EXPECT_EQ(KeyExists(kLocalMachine, KeyPath(), KEY_WOW64_32KEY), !TwoViews());
+  EXPECT_EQ(KeyExists(kLocalMachine, TestKeyPath(), KEY_WOW64_32KEY), !TwoViews());
 }
 
 }  // namespace

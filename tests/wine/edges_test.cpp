@@ -4,29 +4,30 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/quorvane_module.h"
+#include "harness/quorvane_module.h"
 #include "tests/wine/registry_views.h"
 
 namespace {
 
 const HKEY kLocalMachine = HKEY_LOCAL_MACHINE;
 
-class EdgesTest : public RegistryTest {
+class EdgesTest : public OwnKeyTest {
  protected:
-  const QuorvaneExports& q = Quorvane();
+  const ExportPointers& q = Quorvane().exports;
 };
 
 TEST_F(EdgesTest, BytesAboveAsciiRoundTripUnchanged) {
   const std::string leaf = "Caf\xe9 \xc4\xd6\xdc \x80";
   const std::string name = "N\xe4me \xfc";
   const std::string text = "\xe9t\xe9 \xa9 \x80 \xff";
-  ASSERT_EQ(q.set_key_value(kLocalMachine, KeyPath(leaf).c_str(), name.c_str(), 1, text.c_str()),
-            0);
+  ASSERT_EQ(
+      q.set_key_value(kLocalMachine, TestKeyPath(leaf).c_str(), name.c_str(), 1, text.c_str()), 0);
 
   // The names as the registry stores them, not as a case-blind open finds them.
   HKEY parent = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(kLocalMachine, KeyPath().c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &parent),
-            0);
+  ASSERT_EQ(
+      RegOpenKeyExA(kLocalMachine, TestKeyPath().c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &parent),
+      0);
   char found[256];
   DWORD found_size = sizeof found;
   ASSERT_EQ(RegEnumKeyExA(parent, 0, found, &found_size, nullptr, nullptr, nullptr, nullptr), 0);
@@ -35,13 +36,14 @@ TEST_F(EdgesTest, BytesAboveAsciiRoundTripUnchanged) {
 
   HKEY key = nullptr;
   ASSERT_EQ(
-      RegOpenKeyExA(kLocalMachine, KeyPath(leaf).c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key), 0);
+      RegOpenKeyExA(kLocalMachine, TestKeyPath(leaf).c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key),
+      0);
   DWORD name_size = sizeof found;
   ASSERT_EQ(RegEnumValueA(key, 0, found, &name_size, nullptr, nullptr, nullptr, nullptr), 0);
   RegCloseKey(key);
   EXPECT_EQ(std::string(found, name_size), name);
 
-  EXPECT_EQ(ReadValue(kLocalMachine, KeyPath(leaf), name.c_str(), KEY_WOW64_64KEY),
+  EXPECT_EQ(ReadValue(kLocalMachine, TestKeyPath(leaf), name.c_str(), KEY_WOW64_64KEY),
             TextValue(text));
 }
 
@@ -49,9 +51,9 @@ TEST_F(EdgesTest, AMebibyteOfTextIsWrittenIntact) {
   std::string text(1 << 20, ' ');
   for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('!' + i % 90);
 
-  ASSERT_EQ(q.set_key_value(kLocalMachine, KeyPath("Big").c_str(), "Text", 1, text.c_str()), 0);
+  ASSERT_EQ(q.set_key_value(kLocalMachine, TestKeyPath("Big").c_str(), "Text", 1, text.c_str()), 0);
 
-  EXPECT_EQ(ReadValue(kLocalMachine, KeyPath("Big"), "Text", KEY_WOW64_64KEY), TextValue(text));
+  EXPECT_EQ(ReadValue(kLocalMachine, TestKeyPath("Big"), "Text", KEY_WOW64_64KEY), TextValue(text));
 }
 
 // With no path the root itself is meant: a value is set in it or deleted
@@ -59,17 +61,18 @@ TEST_F(EdgesTest, AMebibyteOfTextIsWrittenIntact) {
 // host's own key.
 TEST_F(EdgesTest, NoKeyPathMeansTheRootItselfWhichIsNeverDeleted) {
   HKEY root = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(kLocalMachine, KeyPath("Root").c_str(), 0, nullptr, 0,
+  ASSERT_EQ(RegCreateKeyExA(kLocalMachine, TestKeyPath("Root").c_str(), 0, nullptr, 0,
                             KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &root, nullptr),
             0);
   for (const char* path : {static_cast<const char*>(nullptr), ""}) {
     SCOPED_TRACE(path == nullptr ? "null path" : "empty path");
     EXPECT_EQ(q.set_key_value(root, path, "Name", 1, "x"), 0);
-    EXPECT_EQ(ReadValue(kLocalMachine, KeyPath("Root"), "Name", KEY_WOW64_64KEY), TextValue("x"));
+    EXPECT_EQ(ReadValue(kLocalMachine, TestKeyPath("Root"), "Name", KEY_WOW64_64KEY),
+              TextValue("x"));
     EXPECT_EQ(q.delete_value(root, path, "Name"), 0);
-    EXPECT_EQ(ReadValue(kLocalMachine, KeyPath("Root"), "Name", KEY_WOW64_64KEY), std::nullopt);
+    EXPECT_EQ(ReadValue(kLocalMachine, TestKeyPath("Root"), "Name", KEY_WOW64_64KEY), std::nullopt);
     EXPECT_EQ(q.delete_key(root, path), ERROR_INVALID_PARAMETER);
-    EXPECT_TRUE(KeyExists(kLocalMachine, KeyPath("Root"), KEY_WOW64_64KEY));
+    EXPECT_TRUE(KeyExists(kLocalMachine, TestKeyPath("Root"), KEY_WOW64_64KEY));
   }
   EXPECT_EQ(RegCloseKey(root), ERROR_SUCCESS);
 }

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <optional>
 
-#include "tests/host/import_table.h"
+#include "harness/import_table.h"
 
-namespace import_recorder {
 namespace {
 
 using recorded::Call;
-using recorded::Function;
 
 // The real functions, as the DLL's import table held them.
 struct Originals {
@@ -31,25 +28,18 @@ std::atomic<decltype(&::RegDeleteKeyExA)> real_delete_key{nullptr};
 
 std::atomic<DWORD> recording_thread{0};
 std::vector<Call> calls;
-std::optional<Function> fail_function;
-LONG fail_code = 0;
+std::optional<Failure> failure;
 
 // The log entry for a call on the recording thread, or null elsewhere.
-Call* Begin(Function function, HKEY key, LPCSTR text) {
+Call* Begin(Call call) {
   if (recording_thread.load() != GetCurrentThreadId()) return nullptr;
-  Call call;
-  call.function = function;
-  call.key = key;
-  if (text != nullptr && HIWORD(reinterpret_cast<ULONG_PTR>(text)) != 0) call.text = text;
   calls.push_back(std::move(call));
   return &calls.back();
 }
 
-// Whether the recorded call is the one chosen to fail; it fails only once.
+// Whether the recorded call is the one chosen to fail.
 bool Fails(const Call* call) {
-  if (call == nullptr || !fail_function || *fail_function != call->function) return false;
-  fail_function.reset();
-  return true;
+  return call != nullptr && failure && failure->index == calls.size() - 1;
 }
 
 LONG Finish(Call* call, LONG result) {
@@ -58,12 +48,8 @@ LONG Finish(Call* call, LONG result) {
 }
 
 LONG WINAPI Open(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result) {
-  Call* call = Begin(Function::RegOpenKeyExA, key, sub_key);
-  if (call != nullptr) {
-    call->reserved = options;
-    call->access = access;
-  }
-  if (Fails(call)) return Finish(call, fail_code);
+  Call* call = Begin(recorded::OpenCall(key, sub_key, options, access));
+  if (Fails(call)) return Finish(call, failure->code);
   const LONG answer = originals.open(key, sub_key, options, access, result);
   if (call != nullptr && answer == ERROR_SUCCESS) call->obtained = *result;
   return Finish(call, answer);
@@ -72,16 +58,9 @@ LONG WINAPI Open(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY r
 LONG WINAPI Create(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
                    REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
                    LPDWORD disposition) {
-  Call* call = Begin(Function::RegCreateKeyExA, key, sub_key);
-  if (call != nullptr) {
-    call->reserved = reserved | options;
-    call->access = access;
-    call->class_given = key_class != nullptr;
-    call->security_given = security != nullptr;
-    call->disposition_given = disposition != nullptr;
-    if (disposition != nullptr) call->disposition_preset = *disposition;
-  }
-  if (Fails(call)) return Finish(call, fail_code);
+  Call* call = Begin(recorded::CreateCall(key, sub_key, reserved, key_class, options, access,
+                                          security, disposition));
+  if (Fails(call)) return Finish(call, failure->code);
   const LONG answer = originals.create(key, sub_key, reserved, key_class, options, access, security,
                                        result, disposition);
   if (call != nullptr && answer == ERROR_SUCCESS) call->obtained = *result;
@@ -90,47 +69,37 @@ LONG WINAPI Create(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DW
 
 LONG WINAPI SetValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
                      DWORD size) {
-  Call* call = Begin(Function::RegSetValueExA, key, name);
-  if (call != nullptr) {
-    call->reserved = reserved;
-    call->type = type;
-    call->size = size;
-    if (data != nullptr && size <= 64) call->data.assign(data, data + size);
-  }
-  if (Fails(call)) return Finish(call, fail_code);
+  Call* call = Begin(recorded::SetValueCall(key, name, reserved, type, data, size));
+  if (Fails(call)) return Finish(call, failure->code);
   return Finish(call, originals.set_value(key, name, reserved, type, data, size));
 }
 
 LONG WINAPI DeleteValue(HKEY key, LPCSTR name) {
-  Call* call = Begin(Function::RegDeleteValueA, key, name);
-  if (Fails(call)) return Finish(call, fail_code);
+  Call* call = Begin(recorded::DeleteValueCall(key, name));
+  if (Fails(call)) return Finish(call, failure->code);
   return Finish(call, originals.delete_value(key, name));
 }
 
 LONG WINAPI Flush(HKEY key) {
-  Call* call = Begin(Function::RegFlushKey, key, nullptr);
-  if (Fails(call)) return Finish(call, fail_code);
+  Call* call = Begin(recorded::FlushCall(key));
+  if (Fails(call)) return Finish(call, failure->code);
   return Finish(call, originals.flush(key));
 }
 
 LONG WINAPI Close(HKEY key) {
-  Call* call = Begin(Function::RegCloseKey, key, nullptr);
+  Call* call = Begin(recorded::CloseCall(key));
   const LONG answer = originals.close(key);
-  return Finish(call, Fails(call) ? fail_code : answer);
+  return Finish(call, Fails(call) ? failure->code : answer);
 }
 
 LONG WINAPI DeleteKey(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserved) {
-  Call* call = Begin(Function::RegDeleteKeyExA, key, sub_key);
-  if (call != nullptr) {
-    call->access = access;
-    call->reserved = reserved;
-  }
-  if (Fails(call)) return Finish(call, fail_code);
+  Call* call = Begin(recorded::DeleteKeyCall(key, sub_key, access, reserved));
+  if (Fails(call)) return Finish(call, failure->code);
   return Finish(call, real_delete_key.load()(key, sub_key, access, reserved));
 }
 
 HMODULE WINAPI LoadLibraryWrapper(LPCSTR file_name) {
-  Call* call = Begin(Function::LoadLibraryA, nullptr, file_name);
+  Call* call = Begin(recorded::LoadLibraryCall(file_name));
   if (Fails(call)) return nullptr;
   const HMODULE module = originals.load_library(file_name);
   if (call != nullptr) call->module = module;
@@ -138,8 +107,7 @@ HMODULE WINAPI LoadLibraryWrapper(LPCSTR file_name) {
 }
 
 FARPROC WINAPI GetProc(HMODULE module, LPCSTR name) {
-  Call* call = Begin(Function::GetProcAddress, nullptr, name);
-  if (call != nullptr) call->module = module;
+  Call* call = Begin(recorded::GetProcAddressCall(module, name));
   if (Fails(call)) return nullptr;
   const FARPROC found = originals.get_proc_address(module, name);
   if (found != nullptr && call != nullptr) call->result = 1;
@@ -152,8 +120,7 @@ FARPROC WINAPI GetProc(HMODULE module, LPCSTR name) {
 }
 
 BOOL WINAPI FreeLibraryWrapper(HMODULE module) {
-  Call* call = Begin(Function::FreeLibrary, nullptr, nullptr);
-  if (call != nullptr) call->module = module;
+  Call* call = Begin(recorded::FreeLibraryCall(module));
   const BOOL freed = originals.free_library(module);
   return Fails(call) ? FALSE : freed;
 }
@@ -169,9 +136,16 @@ void** Slot(Pointer& pointer) {
   return reinterpret_cast<void**>(&pointer);
 }
 
+void Write(DWORD& entry, DWORD value) {
+  DWORD protection = 0;
+  VirtualProtect(&entry, sizeof entry, PAGE_READWRITE, &protection);
+  entry = value;
+  VirtualProtect(&entry, sizeof entry, protection, &protection);
+}
+
 }  // namespace
 
-std::vector<std::string> Install(HMODULE module) {
+ImportRecording::ImportRecording(HMODULE module, std::optional<Failure> failing) {
   const Redirect redirects[] = {
       {"RegOpenKeyExA", reinterpret_cast<void*>(&Open), Slot(originals.open)},
       {"RegCreateKeyExA", reinterpret_cast<void*>(&Create), Slot(originals.create)},
@@ -183,38 +157,26 @@ std::vector<std::string> Install(HMODULE module) {
       {"GetProcAddress", reinterpret_cast<void*>(&GetProc), Slot(originals.get_proc_address)},
       {"FreeLibrary", reinterpret_cast<void*>(&FreeLibraryWrapper), Slot(originals.free_library)},
   };
-  std::vector<std::string> missing;
-  for (const Redirect& redirect : redirects) missing.push_back(redirect.name);
+  for (const Redirect& redirect : redirects) missing_.push_back(redirect.name);
 
   ForEachImportByName(module, [&](const char* name, DWORD& entry) {
     for (const Redirect& redirect : redirects) {
       if (std::strcmp(name, redirect.name) != 0) continue;
-      DWORD protection = 0;
-      VirtualProtect(&entry, sizeof entry, PAGE_READWRITE, &protection);
       *redirect.original = reinterpret_cast<void*>(entry);
-      entry = reinterpret_cast<DWORD>(redirect.wrapper);
-      VirtualProtect(&entry, sizeof entry, protection, &protection);
-      missing.erase(std::remove(missing.begin(), missing.end(), redirect.name), missing.end());
+      redirected_.push_back({&entry, entry});
+      Write(entry, reinterpret_cast<DWORD>(redirect.wrapper));
+      missing_.erase(std::remove(missing_.begin(), missing_.end(), redirect.name), missing_.end());
     }
   });
-  return missing;
-}
-
-void Start() {
   calls.clear();
-  fail_function.reset();
+  failure = failing;
   recording_thread = GetCurrentThreadId();
 }
 
-void FailFirst(Function function, LONG code) {
-  fail_function = function;
-  fail_code = code;
-}
-
-std::vector<Call> Stop() {
+ImportRecording::~ImportRecording() {
   recording_thread = 0;
-  fail_function.reset();
-  return std::move(calls);
+  failure.reset();
+  for (const Redirected& redirected : redirected_) Write(*redirected.entry, redirected.original);
 }
 
-}  // namespace import_recorder
+std::vector<recorded::Call> ImportRecording::Calls() const { return calls; }

@@ -1,31 +1,44 @@
 #pragma once
 // Puts recording wrappers between the loaded Quorvane.dll and the registry
-// and loader functions it imports, by rewriting its import address table.
-// The wrappers forward to the real functions; while a recording runs on a
-// thread, that thread's calls are logged with their arguments, and one
-// chosen call can be made to fail instead of reaching the system.
+// and loader functions it imports, by rewriting its import address table
+// for as long as an ImportRecording lives. The wrappers forward to the real
+// functions; the calls of the thread that made the recording are logged
+// with their arguments, and one of them, chosen by its index, can be made
+// to fail instead of reaching the system.
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/call_log.h"
+#include "tests/support/tier.h"
 
-namespace import_recorder {
+class ImportRecording {
+ public:
+  // Redirects the imports of `module` and starts recording this thread's
+  // calls. The call at `failure->index` fails: registry functions give
+  // `failure->code` without reaching the system, LoadLibraryA and
+  // GetProcAddress give null. RegCloseKey and FreeLibrary still reach the
+  // system, so the process keeps no handle a test cannot account for, and
+  // then report the failure. One recording at a time.
+  ImportRecording(HMODULE module, std::optional<Failure> failure);
+  // Puts the import table back as it was.
+  ~ImportRecording();
+  ImportRecording(const ImportRecording&) = delete;
+  ImportRecording& operator=(const ImportRecording&) = delete;
 
-// Rewrites the imports of `module`. Returns the names of the functions it
-// expected to find among them and did not; empty when all were redirected.
-std::vector<std::string> Install(HMODULE module);
+  // The functions expected among the imports and not found there.
+  const std::vector<std::string>& Missing() const { return missing_; }
+  // What was recorded so far.
+  std::vector<recorded::Call> Calls() const;
 
-// Starts recording the calls made on this thread, forgetting earlier ones.
-void Start();
-// The first call to `function` from now on fails: registry functions give
-// `code` without reaching the system, LoadLibraryA and GetProcAddress give
-// null. RegCloseKey and FreeLibrary still reach the system, so the process
-// keeps no handle a test cannot account for, and then report the failure.
-void FailFirst(recorded::Function function, LONG code);
-// Stops recording and hands back what was recorded.
-std::vector<recorded::Call> Stop();
-
-}  // namespace import_recorder
+ private:
+  struct Redirected {
+    DWORD* entry;
+    DWORD original;
+  };
+  std::vector<Redirected> redirected_;
+  std::vector<std::string> missing_;
+};

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/quorvane_module.h"
+#include "harness/quorvane_module.h"
 #include "tests/support/call_log.h"
 #include "tests/wine/process_handles.h"
 #include "tests/wine/registry_views.h"
@@ -115,7 +115,7 @@ struct Calls {
 };
 const Calls kByHand = {&SetByHand, &DeleteValueByHand, &DeleteKeyByHand};
 Calls ThroughQuorvane() {
-  const QuorvaneExports& q = Quorvane();
+  const ExportPointers& q = Quorvane().exports;
   return {[&q](HKEY root, const char* key, const char* name, const char* text) {
             return q.set_key_value(root, key, name, 1, text);
           },
@@ -155,16 +155,16 @@ std::vector<CallOutcome> RunCalls(const Calls& calls, const LimitCase& c) {
   return outcomes;
 }
 
-class LimitsTest : public RegistryTest {
+class LimitsTest : public OwnKeyTest {
  protected:
   void SetUp() override {
-    RegistryTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(CreateKey(HKEY_LOCAL_MACHINE, KeyPath(), KEY_WOW64_64KEY));
-    ASSERT_NO_FATAL_FAILURE(CreateKey(HKEY_LOCAL_MACHINE, KeyPath(), KEY_WOW64_32KEY));
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0,
+    OwnKeyTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(CreateKey(HKEY_LOCAL_MACHINE, TestKeyPath(), KEY_WOW64_64KEY));
+    ASSERT_NO_FATAL_FAILURE(CreateKey(HKEY_LOCAL_MACHINE, TestKeyPath(), KEY_WOW64_32KEY));
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, TestKeyPath().c_str(), 0,
                             KEY_ALL_ACCESS | KEY_WOW64_32KEY, &opened_32_),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0,
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, TestKeyPath().c_str(), 0,
                             KEY_ALL_ACCESS | KEY_WOW64_64KEY, &opened_64_),
               ERROR_SUCCESS);
   }
@@ -172,7 +172,7 @@ class LimitsTest : public RegistryTest {
     RegCloseKey(opened_32_);
     RegCloseKey(opened_64_);
     ClearOwnKeys();
-    RegistryTest::TearDown();
+    OwnKeyTest::TearDown();
   }
 
   void ClearOwnKeys() const {
@@ -187,17 +187,16 @@ class LimitsTest : public RegistryTest {
   }
 
   // A key of this test's own below a root other than HKEY_LOCAL_MACHINE.
-  std::string Own() const {
-    return "QuorvaneTests." + TestKeyPath().substr(TestKeyPath().rfind('\\') + 1);
-  }
+  std::string Own() const { return "QuorvaneTests." + TestKeyName(); }
 
   std::vector<LimitCase> Cases() const {
     const REGSAM k64 = KEY_WOW64_64KEY;
     const REGSAM k32 = KEY_WOW64_32KEY;
     const HKEY hklm = HKEY_LOCAL_MACHINE;
     const std::string component(256, 'c');
-    const std::string long_path = KeyPath(std::string(300, 'p'));
-    const std::vector<Place> below_own = {{hklm, KeyPath("Sub"), k64}, {hklm, KeyPath("Sub"), k32}};
+    const std::string long_path = TestKeyPath(std::string(300, 'p'));
+    const std::vector<Place> below_own = {{hklm, TestKeyPath("Sub"), k64},
+                                          {hklm, TestKeyPath("Sub"), k32}};
     // clang-format off
     return {
         {"ClassesRoot", HKEY_CLASSES_ROOT, Own(), "V",
@@ -208,14 +207,14 @@ class LimitsTest : public RegistryTest {
         {"PerformanceData", HKEY_PERFORMANCE_DATA, Own(), "V",
          {{HKEY_LOCAL_MACHINE, Own(), k64}}},
         {"AClosedRoot", kJustClosed, "Sub", "V", below_own},
-        {"ARootThatIsNoKey", kNotAKey, KeyPath("Sub"), "V", below_own},
+        {"ARootThatIsNoKey", kNotAKey, TestKeyPath("Sub"), "V", below_own},
         // Read back below the opened key: the whole path may be too long to
         // name from the root.
         {"AComponentOf256Characters", opened_64_, component, "V", {{opened_64_, component, k64}}},
         {"APathOf300Bytes", hklm, long_path, "V",
          {{hklm, long_path, k64}, {hklm, long_path.substr(0, 256), k64}}},
-        {"AValueNameOf16383Characters", hklm, KeyPath("Sub"), std::string(16383, 'n'), below_own},
-        {"AValueNameOf16384Characters", hklm, KeyPath("Sub"), std::string(16384, 'n'), below_own},
+        {"AValueNameOf16383Characters", hklm, TestKeyPath("Sub"), std::string(16383, 'n'), below_own},
+        {"AValueNameOf16384Characters", hklm, TestKeyPath("Sub"), std::string(16384, 'n'), below_own},
         {"ARootOpenedInTheThirtyTwoBitView", opened_32_, "Sub", "V", below_own},
         {"ARootOpenedInTheSixtyFourBitView", opened_64_, "Sub", "V", below_own},
     };
@@ -297,7 +296,7 @@ void GrantAll(const std::string& path) {
 class ReadOnlyKeyTest : public LimitsTest {
  protected:
   void TearDown() override {
-    GrantAll(KeyPath("Locked"));
+    GrantAll(TestKeyPath("Locked"));
     LimitsTest::TearDown();
   }
 };
@@ -305,7 +304,7 @@ class ReadOnlyKeyTest : public LimitsTest {
 // What a setup that is not elevated meets below HKEY_LOCAL_MACHINE: a key
 // that grants less than full access refuses every open and create.
 TEST_F(ReadOnlyKeyTest, AKeyGrantingOnlyReadIsLeftAsItWas) {
-  const std::string locked = KeyPath("Locked");
+  const std::string locked = TestKeyPath("Locked");
   const LimitCase c = {"KeyReadOnly",
                        HKEY_LOCAL_MACHINE,
                        locked,
@@ -319,7 +318,7 @@ TEST_F(ReadOnlyKeyTest, AKeyGrantingOnlyReadIsLeftAsItWas) {
   ExpectTheSameAsByHand(c, arrange);
 
   arrange();
-  const QuorvaneExports& q = Quorvane();
+  const ExportPointers& q = Quorvane().exports;
   EXPECT_NE(q.set_key_value(HKEY_LOCAL_MACHINE, locked.c_str(), "V", 1, "changed"), 0);
   EXPECT_NE(q.delete_value(HKEY_LOCAL_MACHINE, locked.c_str(), "V"), 0);
   EXPECT_EQ(q.delete_key(HKEY_LOCAL_MACHINE, locked.c_str()), -1);

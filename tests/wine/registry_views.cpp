@@ -85,29 +85,12 @@ void WriteValue(HKEY root, const std::string& path, const char* name, const Regi
   RegCloseKey(key);
 }
 
-std::string TestKeyPath() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string path =
-      std::string("Software\\QuorvaneTests\\") + info->test_suite_name() + "." + info->name();
-  for (char& c : path) {
-    if (c == '/') c = '_';
-  }
-  return path;
-}
+void OwnKeyTest::SetUp() { Clear(); }
 
-void RegistryTest::SetUp() {
-  base_ = TestKeyPath();
-  Clear();
-}
+void OwnKeyTest::TearDown() { Clear(); }
 
-void RegistryTest::TearDown() { Clear(); }
-
-std::string RegistryTest::KeyPath(const std::string& sub) const {
-  return sub.empty() ? base_ : base_ + "\\" + sub;
-}
-
-void RegistryTest::Clear() const {
+void OwnKeyTest::Clear() const {
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) DeleteTree(root, base_, view);
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) DeleteTree(root, TestKeyPath(), view);
   }
 }

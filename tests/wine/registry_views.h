@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/registry_value.h"
+#include "tests/support/test_key.h"
 
 // Whether the system gives this process a 32-bit view apart from the 64-bit
 // one: a 32-bit process under WoW64, on x64 or ARM64 Windows. On 32-bit
@@ -27,19 +28,14 @@ void CreateKey(HKEY root, const std::string& path, REGSAM view);
 void WriteValue(HKEY root, const std::string& path, const char* name, const RegistryValue& value,
                 REGSAM view);
 
-// "Software\QuorvaneTests\<suite>.<test>" for the running test.
-std::string TestKeyPath();
-
-// Gives every test "Software\QuorvaneTests\<suite>.<test>" below the root
-// it names, empty in both views.
-class RegistryTest : public ::testing::Test {
+// Gives every test its own key, TestKeyPath(), below HKEY_LOCAL_MACHINE
+// and HKEY_CURRENT_USER, empty in both views before and after the test,
+// pass or fail.
+class OwnKeyTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // The test's own key below `root`, followed by `sub` if given.
-  std::string KeyPath(const std::string& sub = std::string()) const;
 
  private:
   void Clear() const;
-  std::string base_;
 };

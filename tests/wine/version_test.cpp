@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/quorvane_module.h"
+#include "harness/quorvane_module.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tests/host/quorvane_module.h"
+#include "harness/quorvane_module.h"
 #include "tests/wine/registry_views.h"
 
 namespace {
@@ -15,40 +15,44 @@ struct RootCase {
 };
 void PrintTo(const RootCase& c, std::ostream* out) { *out << c.name; }
 
-class RootViewTest : public RegistryTest, public ::testing::WithParamInterface<RootCase> {
+class RootViewTest : public OwnKeyTest, public ::testing::WithParamInterface<RootCase> {
  protected:
   // The value is in the 64-bit view; where the root is redirected it is
   // absent from the 32-bit view and from the process's own. 32-bit Windows
   // redirects nothing.
   void ExpectOnlyInTheSixtyFourBitView(const char* name, const RegistryValue& expected) {
     const HKEY root = GetParam().root;
-    EXPECT_EQ(ReadValue(root, KeyPath("App"), name, KEY_WOW64_64KEY), expected);
+    EXPECT_EQ(ReadValue(root, TestKeyPath("App"), name, KEY_WOW64_64KEY), expected);
     if (GetParam().redirected && TwoViews()) {
-      EXPECT_FALSE(KeyExists(root, KeyPath(), KEY_WOW64_32KEY));
-      EXPECT_FALSE(KeyExists(root, KeyPath(), 0));
+      EXPECT_FALSE(KeyExists(root, TestKeyPath(), KEY_WOW64_32KEY));
+      EXPECT_FALSE(KeyExists(root, TestKeyPath(), 0));
     } else {
-      EXPECT_EQ(ReadValue(root, KeyPath("App"), name, 0), expected);
+      EXPECT_EQ(ReadValue(root, TestKeyPath("App"), name, 0), expected);
     }
   }
 };
 
 TEST_P(RootViewTest, TextLandsInTheSixtyFourBitView) {
   const std::string text = "C:\\Program Files\\Vendor App";
-  ASSERT_EQ(
-      Quorvane().set_key_value(GetParam().root, KeyPath("App").c_str(), "Path", 1, text.c_str()),
-      0);
+  ASSERT_EQ(Quorvane().exports.set_key_value(GetParam().root, TestKeyPath("App").c_str(), "Path", 1,
+                                             text.c_str()),
+            0);
 
   ExpectOnlyInTheSixtyFourBitView("Path", TextValue(text));
 }
 
 TEST_P(RootViewTest, NumberLandsInTheSixtyFourBitView) {
-  ASSERT_EQ(Quorvane().set_key_value(GetParam().root, KeyPath("App").c_str(), "Count", 4, "1f"), 0);
+  ASSERT_EQ(Quorvane().exports.set_key_value(GetParam().root, TestKeyPath("App").c_str(), "Count",
+                                             4, "1f"),
+            0);
 
   ExpectOnlyInTheSixtyFourBitView("Count", NumberValue(31));
 }
 
 TEST_P(RootViewTest, EmptyTextIsOneByte) {
-  ASSERT_EQ(Quorvane().set_key_value(GetParam().root, KeyPath("App").c_str(), "Empty", 1, ""), 0);
+  ASSERT_EQ(
+      Quorvane().exports.set_key_value(GetParam().root, TestKeyPath("App").c_str(), "Empty", 1, ""),
+      0);
 
   ExpectOnlyInTheSixtyFourBitView("Empty", TextValue(""));
 }
@@ -63,7 +67,7 @@ struct HexCase {
   DWORD expected;
 };
 
-using NumberTextTest = RegistryTest;
+using NumberTextTest = OwnKeyTest;
 
 TEST_F(NumberTextTest, EachTextIsReadBackAsItsNumber) {
   const HexCase cases[] = {
@@ -89,12 +93,12 @@ TEST_F(NumberTextTest, EachTextIsReadBackAsItsNumber) {
       {"--1", 0},
       {"89abcdef", 0x89ABCDEF},
   };
-  const std::string key = KeyPath("Numbers");
+  const std::string key = TestKeyPath("Numbers");
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const std::string name = "n" + std::to_string(i);
-    ASSERT_EQ(
-        Quorvane().set_key_value(HKEY_LOCAL_MACHINE, key.c_str(), name.c_str(), 4, cases[i].text),
-        0);
+    ASSERT_EQ(Quorvane().exports.set_key_value(HKEY_LOCAL_MACHINE, key.c_str(), name.c_str(), 4,
+                                               cases[i].text),
+              0);
   }
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const std::string name = "n" + std::to_string(i);
@@ -105,11 +109,11 @@ TEST_F(NumberTextTest, EachTextIsReadBackAsItsNumber) {
   EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY), !TwoViews());
 }
 
-using OpenedRootTest = RegistryTest;
+using OpenedRootTest = OwnKeyTest;
 
 TEST_F(OpenedRootTest, TheHostsKeyStaysOpenAndUsableAfterEveryCall) {
   HKEY root = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, nullptr, 0,
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, TestKeyPath().c_str(), 0, nullptr, 0,
                             KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &root, nullptr),
             0);
   const auto still_usable = [&] {
@@ -117,20 +121,21 @@ TEST_F(OpenedRootTest, TheHostsKeyStaysOpenAndUsableAfterEveryCall) {
     return RegQueryInfoKeyA(root, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
                             nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
   };
-  const QuorvaneExports& q = Quorvane();
+  const ExportPointers& q = Quorvane().exports;
 
   EXPECT_EQ(q.set_key_value(root, "Sub", "Text", 1, "t"), 0);
   EXPECT_TRUE(still_usable());
   EXPECT_EQ(q.set_key_value(root, "Sub", "Number", 4, "ff"), 0);
   EXPECT_TRUE(still_usable());
-  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, KeyPath("Sub"), "Text", KEY_WOW64_64KEY), TextValue("t"));
-  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, KeyPath("Sub"), "Number", KEY_WOW64_64KEY),
+  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, TestKeyPath("Sub"), "Text", KEY_WOW64_64KEY),
+            TextValue("t"));
+  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, TestKeyPath("Sub"), "Number", KEY_WOW64_64KEY),
             NumberValue(255));
   EXPECT_EQ(q.delete_value(root, "Sub", "Text"), 0);
   EXPECT_TRUE(still_usable());
   EXPECT_EQ(q.delete_key(root, "Sub"), 0);
   EXPECT_TRUE(still_usable());
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, KeyPath("Sub"), KEY_WOW64_64KEY));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, TestKeyPath("Sub"), KEY_WOW64_64KEY));
 
   EXPECT_EQ(RegCloseKey(root), ERROR_SUCCESS);
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/host/quorvane_module.h"
+#include "harness/quorvane_module.h"
 #include "tests/support/tier_checks.h"
 #include "tests/wine/import_recorder.h"
 #include "tests/wine/process_handles.h"
@@ -14,27 +14,14 @@ REGSAM Flag(View view) { return view == View::k64 ? KEY_WOW64_64KEY : KEY_WOW64_
 
 }  // namespace
 
-WineTier::WineTier() : base_(TestKeyPath()) {
-  // Once per process: a second rewrite would make the wrappers their own
-  // originals.
-  static const std::vector<std::string> missing = import_recorder::Install(Quorvane().module);
-  for (const std::string& name : missing) ADD_FAILURE() << "Quorvane.dll does not import " << name;
-}
+const ExportPointers& WineTier::exports() const { return Quorvane().exports; }
 
-const Exports& WineTier::exports() const {
-  static const Exports exports{Quorvane().set_key_value, Quorvane().delete_value,
-                               Quorvane().delete_key};
-  return exports;
-}
-
-std::string WineTier::Path(const std::string& sub) const {
-  return sub.empty() ? base_ : base_ + "\\" + sub;
-}
+std::string WineTier::Path(const std::string& sub) const { return TestKeyPath(sub); }
 
 bool WineTier::TwoViews() const { return ::TwoViews(); }
 
 void WineTier::Clear() {
-  for (View view : {View::k64, View::k32}) DeleteTree(Root(), base_, Flag(view));
+  for (View view : {View::k64, View::k32}) DeleteTree(Root(), TestKeyPath(), Flag(view));
 }
 
 void WineTier::CreateKey(View view, const std::string& sub) {
@@ -55,20 +42,28 @@ std::optional<RegistryValue> WineTier::GetValue(View view, const std::string& su
   return ReadValue(Root(), Path(sub), name, Flag(view));
 }
 
+HKEY WineTier::OpenHostKey(View view, const std::string& sub) {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(Root(), Path(sub).c_str(), 0, KEY_ALL_ACCESS | Flag(view), &key),
+            ERROR_SUCCESS);
+  return key;
+}
+
+void WineTier::CloseHostKey(HKEY key) { EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS); }
+
 LONG WineTier::Recorded(const std::function<LONG()>& call, std::optional<Failure> failure) {
   const std::size_t handles_before = ProcessHandleCount();
-  import_recorder::Start();
-  if (failure) import_recorder::FailFirst(failure->function, failure->code);
-  const LONG result = call();
-  calls_ = import_recorder::Stop();
+  LONG result;
+  {
+    const ImportRecording recording(Quorvane().module, failure);
+    for (const std::string& name : recording.Missing()) {
+      ADD_FAILURE() << "Quorvane.dll does not import " << name;
+    }
+    result = call();
+    calls_ = recording.Calls();
+  }
   const std::size_t handles_after = ProcessHandleCount();
   left_behind_ = handles_after > handles_before ? handles_after - handles_before : 0;
-  for (const recorded::Call& made : calls_) {
-    if (made.function == recorded::Function::RegCloseKey &&
-        (!failure || failure->function != recorded::Function::RegCloseKey)) {
-      EXPECT_EQ(made.result, ERROR_SUCCESS) << "the system refused a close";
-    }
-  }
   return result;
 }
 

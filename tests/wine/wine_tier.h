@@ -10,10 +10,7 @@
 
 class WineTier : public Tier {
  public:
-  // The running test's own key below HKEY_LOCAL_MACHINE.
-  WineTier();
-
-  const Exports& exports() const override;
+  const ExportPointers& exports() const override;
   HKEY Root() const override { return HKEY_LOCAL_MACHINE; }
   std::string Path(const std::string& sub) const override;
   void Clear() override;
@@ -25,13 +22,14 @@ class WineTier : public Tier {
   bool KeyExists(View view, const std::string& sub) const override;
   std::optional<RegistryValue> GetValue(View view, const std::string& sub,
                                         const char* name) const override;
+  HKEY OpenHostKey(View view, const std::string& sub) override;
+  void CloseHostKey(HKEY key) override;
 
   LONG Recorded(const std::function<LONG()>& call, std::optional<Failure> failure) override;
   const std::vector<recorded::Call>& Calls() const override { return calls_; }
   std::size_t LeftBehind() const override { return left_behind_; }
 
  private:
-  std::string base_;
   std::vector<recorded::Call> calls_;
   std::size_t left_behind_ = 0;
 };

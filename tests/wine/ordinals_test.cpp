@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "tests/host/quorvane_module.h"
+#include "harness/quorvane_module.h"
 
 namespace {
 

@@ -4,15 +4,13 @@
 
 #include <windows.h>
 
-#include "quorvane.h"
+#include "harness/export_pointers.h"
 
-struct QuorvaneExports {
+struct QuorvaneModule {
   HMODULE module = nullptr;
-  RegDBSetKeyValue_64_Fn set_key_value = nullptr;
-  RegDeleteValue_64_Fn delete_value = nullptr;
-  RegDBDelKey_64_Fn delete_key = nullptr;
+  ExportPointers exports;
 };
 
 // Loaded once per process; aborts the program if the DLL or an export is
 // missing.
-const QuorvaneExports& Quorvane();
+const QuorvaneModule& Quorvane();

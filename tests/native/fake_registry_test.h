@@ -6,13 +6,14 @@
 #include "tests/support/call_rules.h"
 
 // Starts every test on an empty fake registry.
-class RegistryTest : public ::testing::Test {
+class FakeRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override { registry.Reset(); }
 
   void ExpectRulesKept() const {
     EXPECT_EQ(recorded::HandleRuleBroken(registry.Calls()), "");
     EXPECT_EQ(recorded::AccessRuleBroken(registry.Calls()), "");
+    EXPECT_EQ(recorded::CloseRuleBroken(registry.Calls(), std::nullopt), "");
     EXPECT_EQ(registry.OpenHandleCount(), 0u) << "the registry still holds an open handle";
     EXPECT_EQ(registry.ModuleReferences(), 0) << "a module reference was not given back";
   }

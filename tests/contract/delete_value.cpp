@@ -1,0 +1,56 @@
+// RegDeleteValue_64: the calls it makes, failing each in turn, and what it
+// leaves in the registry. Run over the fake and over the shipped DLL.
+
+#include <string>
+#include <vector>
+
+#include "tests/support/tier_checks.h"
+
+namespace {
+
+using expected::Step;
+using row::DeleteValue;
+
+constexpr View k64 = View::k64;
+
+const expected::Scenario kScenarios[] = {
+    {"Value", expected::Arrangement::kValue,
+     [](const ExportPointers& e, HKEY root, const char* key) {
+       return e.delete_value(root, key, "Name");
+     },
+     expected::Change::kValueDeleted,
+     [](const std::string& key) -> std::vector<Step> {
+       return {expected::Open(key, expected::OnFailure::kPassedUp), expected::DeleteValue("Name"),
+               expected::Flush(), expected::Close()};
+     }},
+};
+
+const StateCase kRows[] = {
+    {"AValueGoesFromTheSixtyFourBitView",
+     [](Tier& t) {
+       row::ArrangeBothViews(t);
+       EXPECT_EQ(DeleteValue(t, "App", "Gone"), 0);
+       EXPECT_EQ(t.GetValue(k64, "App", "Gone"), std::nullopt);
+       EXPECT_TRUE(t.GetValue(k64, "App", "Kept"));
+       row::ExpectThirtyTwoBitValue(t, "App", "Gone", TextValue("v"));
+     }},
+    {"AMissingValueGivesZeroEveryTime",
+     [](Tier& t) {
+       row::ArrangeBothViews(t);
+       EXPECT_EQ(DeleteValue(t, "App", "Gone"), 0);
+       EXPECT_EQ(DeleteValue(t, "App", "Gone"), 0);
+       EXPECT_EQ(DeleteValue(t, "App", "NeverThere"), 0);
+     }},
+    {"AValueOfAMissingKeyGivesFileNotFoundAndCreatesNothing",
+     [](Tier& t) {
+       EXPECT_EQ(DeleteValue(t, "Missing", "Gone"), ERROR_FILE_NOT_FOUND);
+       EXPECT_EQ(t.Calls().size(), 1u);
+       EXPECT_FALSE(t.KeyExists(k64, "Missing"));
+     }},
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(RegDeleteValue_64, ExpectedCallsTest, ::testing::ValuesIn(kScenarios),
+                         CaseName());
+INSTANTIATE_TEST_SUITE_P(RegDeleteValue_64, StateTest, ::testing::ValuesIn(kRows), CaseName());

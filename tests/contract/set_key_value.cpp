@@ -1,0 +1,119 @@
+// RegDBSetKeyValue_64: the calls it makes, failing each in turn, and what it
+// leaves in the registry. Run over the fake and over the shipped DLL.
+
+#include <string>
+#include <vector>
+
+#include "tests/contract/hex_texts.h"
+#include "tests/support/tier_checks.h"
+
+namespace {
+
+using expected::Change;
+using expected::Create;
+using expected::Flush;
+using expected::Step;
+using expected::Write;
+using row::ExpectThirtyTwoBitKey;
+using row::ExpectThirtyTwoBitValue;
+using row::Set;
+
+constexpr View k64 = View::k64;
+
+std::vector<BYTE> Bytes(const char* text, std::size_t size) {
+  return std::vector<BYTE>(text, text + size);
+}
+
+const expected::Scenario kScenarios[] = {
+    {"Text", expected::Arrangement::kNothing,
+     [](const ExportPointers& e, HKEY root, const char* key) {
+       return e.set_key_value(root, key, "Name", 1, "text");
+     },
+     Change::kValueWritten,
+     [](const std::string& key) -> std::vector<Step> {
+       return {Create(key), Write("Name", REG_SZ, Bytes("text", 5)), Flush(), expected::Close()};
+     }},
+    {"Number", expected::Arrangement::kNothing,
+     [](const ExportPointers& e, HKEY root, const char* key) {
+       return e.set_key_value(root, key, "Name", 4, "1f");
+     },
+     Change::kValueWritten,
+     [](const std::string& key) -> std::vector<Step> {
+       return {Create(key), Write("Name", REG_DWORD, {0x1f, 0, 0, 0}), Flush(), expected::Close()};
+     }},
+    {"OtherType", expected::Arrangement::kNothing,
+     [](const ExportPointers& e, HKEY root, const char* key) {
+       return e.set_key_value(root, key, "Name", 2, "1f");
+     },
+     Change::kKeyCreated,
+     [](const std::string& key) -> std::vector<Step> {
+       return {Create(key), Flush(), expected::Close()};
+     }},
+};
+
+const StateCase kRows[] = {
+    {"TextLandsInTheSixtyFourBitView",
+     [](Tier& t) {
+       EXPECT_EQ(Set(t, "App", "Path", 1, "C:\\Program Files\\App"), 0);
+       EXPECT_EQ(t.GetValue(k64, "App", "Path"), TextValue("C:\\Program Files\\App"));
+       ExpectThirtyTwoBitValue(t, "App", "Path", std::nullopt);
+       ExpectThirtyTwoBitKey(t, "App", false);
+     }},
+    {"EveryTextOfTheHexTableIsReadAsItsNumber",
+     [](Tier& t) {
+       const std::vector<HexText> texts = AllHexTexts();
+       for (std::size_t i = 0; i < texts.size(); ++i) {
+         const std::string name = "n" + std::to_string(i);
+         ASSERT_EQ(Set(t, "Numbers", name.c_str(), 4, texts[i].text.c_str()), 0);
+         EXPECT_EQ(t.GetValue(k64, "Numbers", name.c_str()), NumberValue(texts[i].number))
+             << "the text " << ::testing::PrintToString(texts[i]);
+       }
+       ExpectThirtyTwoBitKey(t, "Numbers", false);
+     }},
+    {"EmptyTextIsTheNulAlone",
+     [](Tier& t) {
+       EXPECT_EQ(Set(t, "App", "Empty", 1, ""), 0);
+       EXPECT_EQ(t.GetValue(k64, "App", "Empty"), TextValue(""));
+     }},
+    {"AWriteReplacesTheValueAndKeepsTheOthers",
+     [](Tier& t) {
+       t.SetValue(k64, "App", "Version", TextValue("1"));
+       t.SetValue(k64, "App", "Other", NumberValue(7));
+       EXPECT_EQ(Set(t, "App", "VERSION", 4, "2"), 0);
+       EXPECT_EQ(t.GetValue(k64, "App", "Version"), NumberValue(2));
+       EXPECT_EQ(t.GetValue(k64, "App", "Other"), NumberValue(7));
+     }},
+    {"ANullValueNameIsTheKeysDefaultValue",
+     [](Tier& t) {
+       t.SetValue(k64, "App", "Kept", TextValue("k"));
+       EXPECT_EQ(Set(t, "App", nullptr, 1, "default"), 0);
+       EXPECT_EQ(t.GetValue(k64, "App", ""), TextValue("default"));
+       EXPECT_EQ(row::DeleteValue(t, "App", nullptr), 0);
+       EXPECT_EQ(t.GetValue(k64, "App", ""), std::nullopt);
+       EXPECT_EQ(t.GetValue(k64, "App", "Kept"), TextValue("k"));
+     }},
+    {"ANullValueGivesOneAndCreatesNothing",
+     [](Tier& t) {
+       for (LONG type : {1, 4, 2}) {
+         EXPECT_EQ(Set(t, "App", "Name", type, nullptr), 1) << "type " << type;
+         EXPECT_TRUE(t.Calls().empty()) << "type " << type;
+       }
+       EXPECT_FALSE(t.KeyExists(k64, "App"));
+       ExpectThirtyTwoBitKey(t, "App", false);
+     }},
+    {"OtherTypesOnlyCreateTheKey",
+     [](Tier& t) {
+       for (LONG type : {0, 2, 3, 5, 7, 11, -1, -4}) {
+         const std::string key = "Type" + std::to_string(type);
+         EXPECT_EQ(Set(t, key, "Name", type, "1f"), 0) << "type " << type;
+         EXPECT_TRUE(t.KeyExists(k64, key)) << "type " << type;
+         EXPECT_EQ(t.GetValue(k64, key, "Name"), std::nullopt) << "type " << type;
+       }
+     }},
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(RegDBSetKeyValue_64, ExpectedCallsTest, ::testing::ValuesIn(kScenarios),
+                         CaseName());
+INSTANTIATE_TEST_SUITE_P(RegDBSetKeyValue_64, StateTest, ::testing::ValuesIn(kRows), CaseName());

@@ -1,0 +1,49 @@
+// What only the fake shows: the host's own key passed on and left open, and
+// the key delete looked up afresh on every call. The rest of the exports'
+// behaviour is the contract's (tests/contract).
+
+#include "platform/registry.h"
+#include "quorvane.h"
+#include "tests/native/fake_registry_test.h"
+
+namespace {
+
+using recorded::Function;
+
+using FakeOnlyTest = FakeRegistryTest;
+
+TEST_F(FakeOnlyTest, TheHostsRootKeyIsPassedOnAndNeverClosed) {
+  HKEY host_key = nullptr;
+  ASSERT_EQ(platform::RegCreateKeyExA(hklm, "Software", 0, nullptr, 0, recorded::kFullAccess64,
+                                      nullptr, &host_key, nullptr),
+            0);
+  registry.ClearCalls();
+
+  EXPECT_EQ(RegDBSetKeyValue_64(host_key, "Vendor", "Name", 1, "v"), 0);
+  EXPECT_EQ(RegDeleteValue_64(host_key, "Vendor", "Name"), 0);
+  EXPECT_EQ(RegDBDelKey_64(host_key, "Vendor"), 0);
+
+  for (const recorded::Call& call : registry.Calls()) {
+    if (call.function == Function::RegCreateKeyExA || call.function == Function::RegOpenKeyExA) {
+      EXPECT_EQ(call.key, host_key);
+    }
+  }
+  EXPECT_FALSE(registry.KeyExists(k64, hklm, "Software\\Vendor"));
+  EXPECT_EQ(registry.OpenHandleCount(), 1u);  // the host's own, still open
+  ASSERT_EQ(platform::RegCloseKey(host_key), 0);
+}
+
+TEST_F(FakeOnlyTest, TheKeyDeleteIsLookedUpAgainOnEveryCall) {
+  registry.CreateKey(k64, hklm, "Software\\First");
+  registry.CreateKey(k64, hklm, "Software\\Second");
+
+  ASSERT_EQ(RegDBDelKey_64(hklm, "Software\\First"), 0);
+  ASSERT_EQ(RegDBDelKey_64(hklm, "Software\\Second"), 0);
+
+  EXPECT_EQ(CountOf(Function::LoadLibraryA), 2u);
+  EXPECT_EQ(CountOf(Function::GetProcAddress), 2u);
+  EXPECT_EQ(CountOf(Function::FreeLibrary), 2u);
+  ExpectRulesKept();
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+// The key of the running test's own, in either tier: each test works below
+// a key no other test uses, so tests may run side by side.
+
+#include <string>
+
+// "<suite>.<test>" of the running test, with any '/' made '_'.
+std::string TestKeyName();
+// "Software\QuorvaneTests\<suite>.<test>", followed by "\" and `sub` if
+// `sub` is given.
+std::string TestKeyPath(const std::string& sub = std::string());
