@@ -4,6 +4,7 @@ if(QUORVANE_CLANG_FORMAT)
   file(GLOB_RECURSE quorvane_formatted_sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/bench/*.cpp ${PROJECT_SOURCE_DIR}/bench/*.h
     ${PROJECT_SOURCE_DIR}/examples/*.c
+    ${PROJECT_SOURCE_DIR}/harness/*.cpp ${PROJECT_SOURCE_DIR}/harness/*.h
     ${PROJECT_SOURCE_DIR}/include/*.h
     ${PROJECT_SOURCE_DIR}/module/*.cpp
     ${PROJECT_SOURCE_DIR}/operations/*.cpp ${PROJECT_SOURCE_DIR}/operations/*.h

@@ -3,13 +3,14 @@
 # same tree and builds again: the DLL's version resource must follow.
 #   version_follows_test.sh SOURCE_DIR PYTHON OUT_DIR
 set -euo pipefail
+. "$(dirname "$0")/../release/release_helpers.sh"
+arguments 3 "SOURCE_DIR PYTHON OUT_DIR" "$@"
 source_dir=$1
 python=$2
 out=$3
 
 rm -rf "$out"
-mkdir -p "$out/src"
-tar -C "$source_dir" --exclude=./build --exclude=./.git --exclude=./dist -cf - . | tar -C "$out/src" -xf -
+copy_sources "$source_dir" "$out/src"
 build() {
   cmake -S "$out/src" -B "$out/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$out/src/cmake/toolchain-i686-w64-mingw32.cmake" \
@@ -28,7 +29,7 @@ build
 before=$(file_version)
 bumped=$(echo "$before" | awk -F. '{ printf "%d.%d.%d.%d", $1, $2, $3, $4 + 1 }')
 sed -i "s/^project(Quorvane VERSION $before /project(Quorvane VERSION $bumped /" "$out/src/CMakeLists.txt"
-grep -q "VERSION $bumped " "$out/src/CMakeLists.txt" || { echo "could not raise the version in CMakeLists.txt"; exit 1; }
+grep -q "VERSION $bumped " "$out/src/CMakeLists.txt" || fail "could not raise the version in CMakeLists.txt"
 build
 after=$(file_version)
-[ "$after" = "$bumped" ] || { echo "raised $before to $bumped, but the rebuilt DLL says $after"; exit 1; }
+[ "$after" = "$bumped" ] || fail "raised $before to $bumped, but the rebuilt DLL says $after"

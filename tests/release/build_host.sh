@@ -3,6 +3,8 @@
 # build folder; shows the logs and fails when either step does.
 #   build_host.sh TOOLCHAIN SOURCE BUILD_DIR [CMAKE ARGUMENTS...]
 set -euo pipefail
+. "$(dirname "$0")/release_helpers.sh"
+arguments 3+ "TOOLCHAIN SOURCE BUILD_DIR [CMAKE ARGUMENTS...]" "$@"
 toolchain=$1
 source=$2
 build=$3

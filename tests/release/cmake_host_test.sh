@@ -3,6 +3,8 @@
 # toolchain, built, and run under Wine beside the release's Quorvane.dll.
 #   cmake_host_test.sh WINE_RUN PREFIX HOST_SOURCE UNPACKED TOOLCHAIN OUT_DIR
 set -euo pipefail
+. "$(dirname "$0")/release_helpers.sh"
+arguments 6 "WINE_RUN PREFIX HOST_SOURCE UNPACKED TOOLCHAIN OUT_DIR" "$@"
 wine_run=$1
 prefix=$2
 host_source=$3
@@ -16,6 +18,7 @@ mkdir -p "$out"
 # named by its package folder, as a host outside that root names it.
 "$(dirname "$0")/build_host.sh" "$toolchain" "$host_source" "$out/build" \
   -DQuorvane_DIR="$unpacked/lib/cmake/Quorvane"
-cmp "$out/build/Quorvane.dll" "$unpacked/bin/Quorvane.dll"
+cmp "$out/build/Quorvane.dll" "$unpacked/bin/Quorvane.dll" ||
+  fail "the host's build did not take the release's Quorvane.dll"
 
 "$(dirname "$0")/run_host.sh" "$wine_run" "$prefix" "$out/build/release_host.exe" "$out/run.txt"

@@ -3,6 +3,8 @@
 # each export as a 32-bit host's compiler refers to it.
 #   import_libraries_test.sh LLVM_NM LIB_DIR
 set -euo pipefail
+. "$(dirname "$0")/release_helpers.sh"
+arguments 2 "LLVM_NM LIB_DIR" "$@"
 nm=$1
 lib=$2
 for library in Quorvane.lib libQuorvane.dll.a; do

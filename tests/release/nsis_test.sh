@@ -5,6 +5,8 @@
 # what it leaves is in the 64-bit view only.
 #   nsis_test.sh WINE_RUN PREFIX NSIS_EXAMPLE_DIR DLL OUT_DIR
 set -euo pipefail
+. "$(dirname "$0")/release_helpers.sh"
+arguments 5 "WINE_RUN PREFIX NSIS_EXAMPLE_DIR DLL OUT_DIR" "$@"
 wine_run=$1
 prefix=$2
 example=$3

@@ -7,6 +7,7 @@
 #   package_test.sh SOURCE_DIR TESTED_DLL OUT_DIR
 set -euo pipefail
 . "$(dirname "$0")/release_helpers.sh"
+arguments 3 "SOURCE_DIR TESTED_DLL OUT_DIR" "$@"
 source_dir=$1
 tested_dll=$2
 out=$3

@@ -8,6 +8,7 @@
 #   signing_pkcs11_test.sh SOURCE_DIR UNPACKED OUT_DIR
 set -euo pipefail
 . "$(dirname "$0")/release_helpers.sh"
+arguments 3 "SOURCE_DIR UNPACKED OUT_DIR" "$@"
 source_dir=$1
 unpacked=$2
 out=$3

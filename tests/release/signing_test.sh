@@ -8,6 +8,7 @@
 #   signing_test.sh WINE_RUN PREFIX SOURCE_DIR UNPACKED HOST_EXE OUT_DIR
 set -euo pipefail
 . "$(dirname "$0")/release_helpers.sh"
+arguments 6 "WINE_RUN PREFIX SOURCE_DIR UNPACKED HOST_EXE OUT_DIR" "$@"
 wine_run=$1
 prefix=$2
 source_dir=$3

@@ -4,6 +4,8 @@
 # Wine with the documented results.
 #   subproject_test.sh WINE_RUN PREFIX HOST_SOURCE QUORVANE_SOURCE TOOLCHAIN OUT_DIR
 set -euo pipefail
+. "$(dirname "$0")/release_helpers.sh"
+arguments 6 "WINE_RUN PREFIX HOST_SOURCE QUORVANE_SOURCE TOOLCHAIN OUT_DIR" "$@"
 wine_run=$1
 prefix=$2
 host_source=$3
