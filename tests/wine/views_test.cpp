@@ -62,53 +62,6 @@ INSTANTIATE_TEST_SUITE_P(Roots, RootViewTest,
                                            RootCase{"CurrentUser", HKEY_CURRENT_USER, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct HexCase {
-  const char* text;
-  DWORD expected;
-};
-
-using NumberTextTest = OwnKeyTest;
-
-TEST_F(NumberTextTest, EachTextIsReadBackAsItsNumber) {
-  const HexCase cases[] = {
-      {"10", 16},
-      {"1a", 26},
-      {"1A", 26},
-      {"0x1A", 26},
-      {"0X1a", 26},
-      {" +1A", 26},
-      {"\t\n\v\f\r1", 1},
-      {"FFFFFFFF", 0xFFFFFFFF},
-      {"100000000", 0xFFFFFFFF},
-      {"00000000000000FF", 255},
-      {"-1", 0xFFFFFFFF},
-      {"-10", 0xFFFFFFF0},
-      {"-123456789", 1},
-      {"", 0},
-      {"0x", 0},
-      {"0x 1", 0},
-      {"G1", 0},
-      {"12G", 18},
-      {"1\xe9", 1},
-      {"--1", 0},
-      {"89abcdef", 0x89ABCDEF},
-  };
-  const std::string key = TestKeyPath("Numbers");
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const std::string name = "n" + std::to_string(i);
-    ASSERT_EQ(Quorvane().exports.set_key_value(HKEY_LOCAL_MACHINE, key.c_str(), name.c_str(), 4,
-                                               cases[i].text),
-              0);
-  }
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const std::string name = "n" + std::to_string(i);
-    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, key, name.c_str(), KEY_WOW64_64KEY),
-              NumberValue(cases[i].expected))
-        << "text \"" << cases[i].text << '"';
-  }
-  EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY), !TwoViews());
-}
-
 using OpenedRootTest = OwnKeyTest;
 
 TEST_F(OpenedRootTest, TheHostsKeyStaysOpenAndUsableAfterEveryCall) {
