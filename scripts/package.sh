@@ -80,6 +80,26 @@ case "$signing" in
     [ -f "$engines/pkcs11.so" ] ||
       fail "no PKCS#11 engine for openssl in $engines (Debian: libengine-pkcs11-openssl)"
     write_secret "$QUORVANE_SIGN_PIN"
+    # One signature made with the key now, before the build, so that a wrong
+    # PIN or key is refused at once.
+    cat >"$scratch/openssl.cnf" <<CONF
+openssl_conf = quorvane
+[quorvane]
+engines = quorvane_engines
+[quorvane_engines]
+pkcs11 = quorvane_pkcs11
+[quorvane_pkcs11]
+engine_id = pkcs11
+dynamic_path = $engines/pkcs11.so
+MODULE_PATH = $QUORVANE_PKCS11_MODULE
+init = 0
+CONF
+    printf 'Quorvane' | openssl dgst -sha256 -binary >"$scratch/probe"
+    # The shell around openssl reports a crash into the log too.
+    OPENSSL_CONF="$scratch/openssl.cnf" sh -c 'openssl pkeyutl -engine pkcs11 -keyform engine \
+        -inkey "$0" -passin file:"$1" -sign -in "$2" -out "$2.sig"; exit $?' \
+        "$key_uri" "$secret_file" "$scratch/probe" >"$scratch/probe.log" 2>&1 </dev/null ||
+      fail "the token refused to sign with $key_uri: check the URI, QUORVANE_PKCS11_MODULE and QUORVANE_SIGN_PIN"
     sign_with=(-pkcs11engine "$engines/pkcs11.so" -pkcs11module "$QUORVANE_PKCS11_MODULE"
                -certs "$certificate" -key "$key_uri")
     ;;

@@ -42,7 +42,7 @@ QUORVANE_SIGN_PIN=$pin refused "a PIN in the URI" "must not carry the PIN" \
   "QUORVANE_PKCS11_MODULE is not set" "$out/src" "$log" --sign-pkcs11 "$uri" "$out/certificate.pem")
 (unset QUORVANE_SIGN_PIN && refused "no PIN" "QUORVANE_SIGN_PIN is not set" \
   "$out/src" "$log" --sign-pkcs11 "$uri" "$out/certificate.pem")
-QUORVANE_SIGN_PIN=999999 refused "a wrong PIN" "signing failed" \
+QUORVANE_SIGN_PIN=999999 refused "a wrong PIN" "the token refused" \
   "$out/src" "$log" --sign-pkcs11 "$uri" "$out/certificate.pem"
 
 (unset QUORVANE_TIMESTAMP_URL && QUORVANE_SIGN_PIN=$pin \
