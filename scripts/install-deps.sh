@@ -5,7 +5,9 @@
 # and for the release: LLVM's dlltool and nm, lld-link, osslsigncode, openssl,
 # SoftHSM2 with OpenSC and openssl's PKCS#11 engine (signing with a key in a
 # token), NSIS and the zip tools; and npm with the workflow validator, which
-# goes into build/tools.
+# goes into build/tools (not with --no-validator: building the release
+# needs no npm).
+#   scripts/install-deps.sh [--no-validator]
 # Does nothing for a tool that is already there.
 set -euo pipefail
 
@@ -24,6 +26,7 @@ for pkg in "${want_build[@]}" "${want_wine[@]}" "${want_extra[@]}" "${want_relea
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
 done
 install_validator() {
+  [ "${1:-}" != --no-validator ] || return 0
   local tools
   tools="$(dirname "$0")/../build/tools"
   [ -x "$tools/node_modules/.bin/action-validator" ] && return 0
@@ -32,7 +35,7 @@ install_validator() {
     @action-validator/cli@0.6.0 @action-validator/core@0.6.0 >/dev/null
 }
 if [ ${#missing[@]} -eq 0 ]; then
-  install_validator
+  install_validator "$@"
   exit 0
 fi
 
@@ -44,4 +47,4 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-install_validator
+install_validator "$@"

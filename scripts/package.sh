@@ -47,7 +47,7 @@ while [ $# -gt 0 ]; do
     *) fail "unknown argument: $1 ($usage)" ;;
   esac
 done
-scripts/install-deps.sh
+scripts/install-deps.sh --no-validator
 rm -rf dist/Quorvane-*-win32.zip dist/Quorvane-*-win32-tests.zip dist/SHA256SUMS
 
 scratch=$(mktemp -d)

@@ -16,10 +16,28 @@ class EdgesTest : public OwnKeyTest {
   const ExportPointers& q = Quorvane().exports;
 };
 
+// Whether the process's ANSI code page holds `text` as characters, so that
+// the system stores it and gives the same bytes back.
+bool HeldByTheCodePage(const std::string& text) {
+  wchar_t wide[64];
+  const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(),
+                                         static_cast<int>(text.size()), wide, 64);
+  char back[128];
+  BOOL lossy = FALSE;
+  const int back_length =
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, back, 128, nullptr, &lossy);
+  return length > 0 && !lossy && std::string(back, back_length) == text;
+}
+
 TEST_F(EdgesTest, BytesAboveAsciiRoundTripUnchanged) {
   const std::string leaf = "Caf\xe9 \xc4\xd6\xdc \x80";
   const std::string name = "N\xe4me \xfc";
   const std::string text = "\xe9t\xe9 \xa9 \x80 \xff";
+  for (const std::string& bytes : {leaf, name, text}) {
+    if (!HeldByTheCodePage(bytes)) {
+      GTEST_SKIP() << "code page " << GetACP() << " holds no characters for these bytes";
+    }
+  }
   ASSERT_EQ(
       q.set_key_value(kLocalMachine, TestKeyPath(leaf).c_str(), name.c_str(), 1, text.c_str()), 0);
 
