@@ -10,7 +10,24 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
-for preset in native sanitize windows; do
-  echo "== $preset"
-  cmake --workflow --preset "$preset"
-done
+run() {
+  echo "== $1"
+  cmake --workflow --preset "$1"
+}
+
+run native
+# The sanitized build and the Windows one share nothing, and the Wine tests
+# leave most cores waiting, so the two run at once. Each one's output goes
+# to a file and is shown whole when it is done.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+run sanitize >"$logs/sanitize" 2>&1 &
+sanitize=$!
+run windows >"$logs/windows" 2>&1 &
+windows=$!
+status=0
+wait "$sanitize" || status=1
+cat "$logs/sanitize"
+wait "$windows" || status=1
+cat "$logs/windows"
+exit "$status"
