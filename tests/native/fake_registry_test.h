@@ -11,9 +11,7 @@ class FakeRegistryTest : public ::testing::Test {
   void SetUp() override { registry.Reset(); }
 
   void ExpectRulesKept() const {
-    EXPECT_EQ(recorded::HandleRuleBroken(registry.Calls()), "");
-    EXPECT_EQ(recorded::AccessRuleBroken(registry.Calls()), "");
-    EXPECT_EQ(recorded::CloseRuleBroken(registry.Calls(), std::nullopt), "");
+    EXPECT_EQ(recorded::RuleBroken(registry.Calls(), std::nullopt), "");
     EXPECT_EQ(registry.OpenHandleCount(), 0u) << "the registry still holds an open handle";
     EXPECT_EQ(registry.ModuleReferences(), 0) << "a module reference was not given back";
   }

@@ -10,8 +10,6 @@
 
 namespace {
 
-REGSAM Flag(View view) { return view == View::k64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
-
 class FakeTier : public Tier {
  public:
   const ExportPointers& exports() const override {
@@ -39,7 +37,8 @@ class FakeTier : public Tier {
   }
   HKEY OpenHostKey(View view, const std::string& sub) override {
     HKEY key = nullptr;
-    EXPECT_EQ(registry_.Open(Root(), Path(sub).c_str(), 0, KEY_ALL_ACCESS | Flag(view), &key), 0);
+    EXPECT_EQ(registry_.Open(Root(), Path(sub).c_str(), 0, KEY_ALL_ACCESS | ViewFlag(view), &key),
+              0);
     ++host_keys_;
     return key;
   }

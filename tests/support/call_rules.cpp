@@ -82,4 +82,11 @@ std::string CloseRuleBroken(const std::vector<Call>& calls, std::optional<std::s
   return std::string();
 }
 
+std::string RuleBroken(const std::vector<Call>& calls, std::optional<std::size_t> failed) {
+  std::string broken = HandleRuleBroken(calls);
+  if (broken.empty()) broken = AccessRuleBroken(calls);
+  if (broken.empty()) broken = CloseRuleBroken(calls, failed);
+  return broken;
+}
+
 }  // namespace recorded

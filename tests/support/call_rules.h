@@ -24,4 +24,8 @@ std::string AccessRuleBroken(const std::vector<Call>& calls);
 // what was closed was a handle it had given out.
 std::string CloseRuleBroken(const std::vector<Call>& calls, std::optional<std::size_t> failed);
 
+// The first of the three rules above that the calls broke. `failed` is the
+// index of the call the test made fail, if any.
+std::string RuleBroken(const std::vector<Call>& calls, std::optional<std::size_t> failed);
+
 }  // namespace recorded

@@ -96,9 +96,7 @@ void SweepScenario(Tier& tier, const Scenario& scenario) {
 }  // namespace
 
 std::string RuleBroken(const Tier& tier, std::optional<std::size_t> failed) {
-  std::string broken = recorded::HandleRuleBroken(tier.Calls());
-  if (broken.empty()) broken = recorded::AccessRuleBroken(tier.Calls());
-  if (broken.empty()) broken = recorded::CloseRuleBroken(tier.Calls(), failed);
+  std::string broken = recorded::RuleBroken(tier.Calls(), failed);
   if (broken.empty() && tier.LeftBehind() != 0) {
     broken = "the call left a handle or module reference behind";
   }
@@ -112,35 +110,36 @@ std::optional<std::string> TextOf(const char* text) {
   return text == nullptr ? std::nullopt : std::optional<std::string>(text);
 }
 
+// Runs `call` recorded, with no call failing, and holds it to the rules.
+LONG RecordedWithinTheRules(Tier& tier, const std::function<LONG()>& call) {
+  const LONG result = tier.Recorded(call, std::nullopt);
+  EXPECT_EQ(RuleBroken(tier), "");
+  return result;
+}
+
 }  // namespace
 
 LONG Set(Tier& tier, const std::string& sub, const char* name, LONG type, const char* value) {
   SCOPED_TRACE("RegDBSetKeyValue_64(" + sub + ", " + recorded::Shown(TextOf(name)) + ", " +
                std::to_string(type) + ", " + recorded::Shown(TextOf(value)) + ")");
   const std::string key = tier.Path(sub);
-  const LONG result = tier.Recorded(
-      [&] { return tier.exports().set_key_value(tier.Root(), key.c_str(), name, type, value); },
-      std::nullopt);
-  EXPECT_EQ(RuleBroken(tier), "");
-  return result;
+  return RecordedWithinTheRules(tier, [&] {
+    return tier.exports().set_key_value(tier.Root(), key.c_str(), name, type, value);
+  });
 }
 
 LONG DeleteValue(Tier& tier, const std::string& sub, const char* name) {
   SCOPED_TRACE("RegDeleteValue_64(" + sub + ", " + recorded::Shown(TextOf(name)) + ")");
   const std::string key = tier.Path(sub);
-  const LONG result = tier.Recorded(
-      [&] { return tier.exports().delete_value(tier.Root(), key.c_str(), name); }, std::nullopt);
-  EXPECT_EQ(RuleBroken(tier), "");
-  return result;
+  return RecordedWithinTheRules(
+      tier, [&] { return tier.exports().delete_value(tier.Root(), key.c_str(), name); });
 }
 
 LONG DeleteKey(Tier& tier, const std::string& sub) {
   SCOPED_TRACE("RegDBDelKey_64(" + sub + ")");
   const std::string key = tier.Path(sub);
-  const LONG result = tier.Recorded(
-      [&] { return tier.exports().delete_key(tier.Root(), key.c_str()); }, std::nullopt);
-  EXPECT_EQ(RuleBroken(tier), "");
-  return result;
+  return RecordedWithinTheRules(
+      tier, [&] { return tier.exports().delete_key(tier.Root(), key.c_str()); });
 }
 
 // Left out, and said so in the test's results, where there is one view.

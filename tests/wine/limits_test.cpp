@@ -251,6 +251,22 @@ TEST_F(LimitsTest, EachCaseGivesWhatThePrescribedCallsGive) {
   for (const LimitCase& c : Cases()) ExpectTheSameAsByHand(c, nullptr);
 }
 
+// Gives `path` the DACL `acl`; a null one grants everything. Its owner may
+// always change its DACL, whatever the DACL grants.
+bool SetDacl(const std::string& path, PACL acl) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, WRITE_DAC | KEY_WOW64_64KEY, &key) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  SECURITY_DESCRIPTOR descriptor;
+  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+  SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
+  const bool set = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return set;
+}
+
 // Gives `path` a DACL that grants everyone KEY_READ and nothing else.
 void GrantOnlyRead(const std::string& path) {
   SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
@@ -266,32 +282,13 @@ void GrantOnlyRead(const std::string& path) {
   access.Trustee.ptstrName = static_cast<LPSTR>(everyone);
   PACL acl = nullptr;
   ASSERT_EQ(SetEntriesInAclA(1, &access, nullptr, &acl), static_cast<DWORD>(ERROR_SUCCESS));
-  SECURITY_DESCRIPTOR descriptor;
-  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-  SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
-  HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, WRITE_DAC | KEY_WOW64_64KEY, &key),
-            ERROR_SUCCESS);
-  EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
-  RegCloseKey(key);
+  EXPECT_TRUE(SetDacl(path, acl)) << path;
   LocalFree(acl);
   FreeSid(everyone);
 }
 
-// Gives `path` back a DACL that grants everything, so it can be removed. Its
-// owner may always change its DACL, whatever the DACL grants.
-void GrantAll(const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, WRITE_DAC | KEY_WOW64_64KEY, &key) !=
-      ERROR_SUCCESS) {
-    return;
-  }
-  SECURITY_DESCRIPTOR descriptor;
-  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-  SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
-  RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor);
-  RegCloseKey(key);
-}
+// Gives `path` back a DACL that grants everything, so it can be removed.
+void GrantAll(const std::string& path) { SetDacl(path, nullptr); }
 
 class ReadOnlyKeyTest : public LimitsTest {
  protected:

@@ -8,12 +8,6 @@
 #include "tests/wine/process_handles.h"
 #include "tests/wine/registry_views.h"
 
-namespace {
-
-REGSAM Flag(View view) { return view == View::k64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
-
-}  // namespace
-
 const ExportPointers& WineTier::exports() const { return Quorvane().exports; }
 
 std::string WineTier::Path(const std::string& sub) const { return TestKeyPath(sub); }
@@ -21,30 +15,30 @@ std::string WineTier::Path(const std::string& sub) const { return TestKeyPath(su
 bool WineTier::TwoViews() const { return ::TwoViews(); }
 
 void WineTier::Clear() {
-  for (View view : {View::k64, View::k32}) DeleteTree(Root(), TestKeyPath(), Flag(view));
+  for (View view : {View::k64, View::k32}) DeleteTree(Root(), TestKeyPath(), ViewFlag(view));
 }
 
 void WineTier::CreateKey(View view, const std::string& sub) {
-  ::CreateKey(Root(), Path(sub), Flag(view));
+  ::CreateKey(Root(), Path(sub), ViewFlag(view));
 }
 
 void WineTier::SetValue(View view, const std::string& sub, const char* name,
                         const RegistryValue& value) {
-  WriteValue(Root(), Path(sub), name, value, Flag(view));
+  WriteValue(Root(), Path(sub), name, value, ViewFlag(view));
 }
 
 bool WineTier::KeyExists(View view, const std::string& sub) const {
-  return ::KeyExists(Root(), Path(sub), Flag(view));
+  return ::KeyExists(Root(), Path(sub), ViewFlag(view));
 }
 
 std::optional<RegistryValue> WineTier::GetValue(View view, const std::string& sub,
                                                 const char* name) const {
-  return ReadValue(Root(), Path(sub), name, Flag(view));
+  return ReadValue(Root(), Path(sub), name, ViewFlag(view));
 }
 
 HKEY WineTier::OpenHostKey(View view, const std::string& sub) {
   HKEY key = nullptr;
-  EXPECT_EQ(RegOpenKeyExA(Root(), Path(sub).c_str(), 0, KEY_ALL_ACCESS | Flag(view), &key),
+  EXPECT_EQ(RegOpenKeyExA(Root(), Path(sub).c_str(), 0, KEY_ALL_ACCESS | ViewFlag(view), &key),
             ERROR_SUCCESS);
   return key;
 }
