@@ -21,6 +21,16 @@ namespace fake {
 HKEY LocalMachine();
 HKEY CurrentUser();
 
+// A fault the fake can be made to have, so that the checks over it are
+// seen to fail: named in QUORVANE_PLANTED_FAULT, kept across Reset().
+enum class PlantedFault {
+  kNone,
+  kTextStoredWithoutItsNul,    // "text_without_nul": a REG_SZ keeps all but its last byte
+  kCloseKeepsTheHandle,        // "close_keeps_handle": a close succeeds, the handle stays open
+  kFailedCloseKeepsTheHandle,  // "failed_close_keeps_handle": only a close made to fail does so
+  kFailedCreateStillCreates,   // "failed_create_creates": a create made to fail makes the key
+};
+
 class Registry {
  public:
   // The one the platform functions use; Reset() empties it between tests.
@@ -89,6 +99,9 @@ class Registry {
   LONG fail_code_ = 0;
   std::size_t next_handle_ = 0;
   int module_references_ = 0;
+  PlantedFault planted_ = PlantedFaultOfTheEnvironment();
+
+  static PlantedFault PlantedFaultOfTheEnvironment();
 };
 
 }  // namespace fake

@@ -59,7 +59,11 @@ std::string AccessRuleBroken(const std::vector<Call>& calls) {
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const Call& call = calls[i];
     if (ObtainsKey(call.function)) {
-      if (call.access != kFullAccess64) return Describe(i, call, "does not ask for 0x000F013F");
+      if (call.access != kFullAccess64) {
+        return Describe(i, call,
+                        "access " + std::to_string(call.access) + ", expected " +
+                            std::to_string(kFullAccess64));
+      }
       if (call.result != ERROR_SUCCESS && i + 1 != calls.size()) {
         return Describe(i, call, "failed, yet more calls followed");
       }

@@ -62,14 +62,16 @@ void SweepScenario(Tier& tier, const Scenario& scenario) {
                          failure);
   };
 
+  // Each run's calls are checked before its result and its change, which
+  // follow from them: the first message names the call that went wrong.
   const LONG clean_result = run(std::nullopt);
   const std::vector<recorded::Call> clean = tier.Calls();
   {
     SCOPED_TRACE("no call failing");
-    EXPECT_EQ(clean_result, 0);
     std::string problem = expected::CallsDiffer(steps, clean, tier.Root());
     if (problem.empty()) problem = RuleBroken(tier);
     EXPECT_EQ(problem, "");
+    EXPECT_EQ(clean_result, 0);
     EXPECT_TRUE(Changed(tier, scenario)) << "the call did not make its change";
     row::ExpectThirtyTwoBitKey(tier, "App", false);
   }
@@ -78,18 +80,27 @@ void SweepScenario(Tier& tier, const Scenario& scenario) {
     return;
   }
 
+  std::size_t failure_points_reached = 0;
   for (std::size_t failing = 0; failing < clean.size(); ++failing) {
     const std::size_t step = StepOf(steps, clean, failing);
     SCOPED_TRACE("failing call " + std::to_string(failing) + " (" +
                  recorded::NameOf(clean[failing].function) + ")");
     const LONG expected_result = expected::ResultWhenFailed(steps[step]);
-    EXPECT_EQ(run(Failure{failing, expected::kInjectedCode}), expected_result);
+    const LONG result = run(Failure{failing, expected::kInjectedCode});
+    failure_points_reached += tier.Calls().size() > failing;
     std::string problem = expected::CallsDiffer(expected::StepsMadeWhenFailing(steps, step),
                                                 tier.Calls(), tier.Root());
     if (problem.empty()) problem = RuleBroken(tier, failing);
     EXPECT_EQ(problem, "");
-    EXPECT_EQ(Changed(tier, scenario), expected_result == 0);
+    EXPECT_EQ(result, expected_result);
+    // The calls and their results can all be right while the registry is
+    // not: a platform whose failed call still changed it.
+    EXPECT_EQ(Changed(tier, scenario), expected_result == 0)
+        << (expected_result == 0 ? "the change is missing, though the call gave 0"
+                                 : "the registry changed, though the call failed");
   }
+  EXPECT_EQ(failure_points_reached, clean.size())
+      << "the failure points the sweep reached, against the calls of the clean run";
   tier.Clear();
 }
 
