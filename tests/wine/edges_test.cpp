@@ -1,5 +1,5 @@
-// Input at the edges, on the shipped DLL: bytes of 0x80 and above, large
-// values, and no key path at all.
+// Input at the edges, on the shipped DLL: bytes of 0x80 and above, and
+// large values.
 
 #include <string>
 #include <vector>
@@ -72,27 +72,6 @@ TEST_F(EdgesTest, AMebibyteOfTextIsWrittenIntact) {
   ASSERT_EQ(q.set_key_value(kLocalMachine, TestKeyPath("Big").c_str(), "Text", 1, text.c_str()), 0);
 
   EXPECT_EQ(ReadValue(kLocalMachine, TestKeyPath("Big"), "Text", KEY_WOW64_64KEY), TextValue(text));
-}
-
-// With no path the root itself is meant: a value is set in it or deleted
-// from it, but the key is never deleted, for the system would delete the
-// host's own key.
-TEST_F(EdgesTest, NoKeyPathMeansTheRootItselfWhichIsNeverDeleted) {
-  HKEY root = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(kLocalMachine, TestKeyPath("Root").c_str(), 0, nullptr, 0,
-                            KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &root, nullptr),
-            0);
-  for (const char* path : {static_cast<const char*>(nullptr), ""}) {
-    SCOPED_TRACE(path == nullptr ? "null path" : "empty path");
-    EXPECT_EQ(q.set_key_value(root, path, "Name", 1, "x"), 0);
-    EXPECT_EQ(ReadValue(kLocalMachine, TestKeyPath("Root"), "Name", KEY_WOW64_64KEY),
-              TextValue("x"));
-    EXPECT_EQ(q.delete_value(root, path, "Name"), 0);
-    EXPECT_EQ(ReadValue(kLocalMachine, TestKeyPath("Root"), "Name", KEY_WOW64_64KEY), std::nullopt);
-    EXPECT_EQ(q.delete_key(root, path), ERROR_INVALID_PARAMETER);
-    EXPECT_TRUE(KeyExists(kLocalMachine, TestKeyPath("Root"), KEY_WOW64_64KEY));
-  }
-  EXPECT_EQ(RegCloseKey(root), ERROR_SUCCESS);
 }
 
 }  // namespace

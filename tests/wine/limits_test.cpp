@@ -13,65 +13,46 @@
 #include <vector>
 
 #include "harness/quorvane_module.h"
-#include "tests/support/call_log.h"
+#include "tests/wine/by_hand.h"
 #include "tests/wine/process_handles.h"
 #include "tests/wine/registry_views.h"
 
 namespace {
 
-// The same calls as the exports make, in the same order, with the same
-// arguments and the same use of their results.
-LONG SetByHand(HKEY root, const char* key, const char* name, const char* text) {
-  HKEY created = nullptr;
-  DWORD disposition = 0;
-  const LONG create = RegCreateKeyExA(root, key, 0, nullptr, 0, recorded::kFullAccess64, nullptr,
-                                      &created, &disposition);
-  if (create != ERROR_SUCCESS) return create;
-  const LONG write = RegSetValueExA(created, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                                    static_cast<DWORD>(std::string(text).size() + 1));
-  RegFlushKey(created);
-  RegCloseKey(created);
-  return write;
-}
-
-LONG DeleteValueByHand(HKEY root, const char* key, const char* name) {
-  HKEY opened = nullptr;
-  const LONG open = RegOpenKeyExA(root, key, 0, recorded::kFullAccess64, &opened);
-  if (open != ERROR_SUCCESS) return open;
-  const LONG deleted = RegDeleteValueA(opened, name);
-  RegFlushKey(opened);
-  RegCloseKey(opened);
-  return deleted == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : deleted;
-}
-
-LONG DeleteKeyByHand(HKEY root, const char* key) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExA(root, key, 0, recorded::kFullAccess64, &opened) != ERROR_SUCCESS) return -1;
-  LONG result = -1;
-  const HMODULE advapi32 = LoadLibraryA("advapi32.dll");
-  if (advapi32 != nullptr) {
-    const auto delete_key = reinterpret_cast<decltype(&RegDeleteKeyExA)>(
-        reinterpret_cast<void (*)()>(GetProcAddress(advapi32, "RegDeleteKeyExA")));
-    if (delete_key != nullptr) result = delete_key(root, key, KEY_WOW64_64KEY, 0);
-    FreeLibrary(advapi32);
-  }
-  RegFlushKey(opened);
-  RegCloseKey(opened);
-  return result;
-}
-
-// Stands for a key the host opened and closed again just before a call, so
-// that no handle opened since can have been given its value.
+// Stand for a key the host opened and closed again just before a call, so
+// that no handle opened since can have been given its value; and for the
+// case's own key, TestKeyPath("Root"), opened by the host for the call.
 const HKEY kJustClosed = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(1));
+const HKEY kItsOwnKey = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(2));
 const HKEY kNotAKey = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x1234567c));
 
-HKEY Passed(HKEY root) {
-  if (root != kJustClosed) return root;
-  HKEY closed = nullptr;
-  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &closed), ERROR_SUCCESS);
-  EXPECT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
-  return closed;
-}
+// The root one call is given, as the host holds it around that call.
+class PassedRoot {
+ public:
+  explicit PassedRoot(HKEY root) : key_(root) {
+    if (root == kJustClosed) {
+      EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &key_), ERROR_SUCCESS);
+      EXPECT_EQ(RegCloseKey(key_), ERROR_SUCCESS);
+    } else if (root == kItsOwnKey) {
+      EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, TestKeyPath("Root").c_str(), 0, nullptr, 0,
+                                KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key_, nullptr),
+                ERROR_SUCCESS);
+      held_ = true;
+    }
+  }
+  ~PassedRoot() {
+    if (held_) {
+      EXPECT_EQ(RegCloseKey(key_), ERROR_SUCCESS);
+    }
+  }
+  PassedRoot(const PassedRoot&) = delete;
+  PassedRoot& operator=(const PassedRoot&) = delete;
+  HKEY get() const { return key_; }
+
+ private:
+  HKEY key_;
+  bool held_ = false;
+};
 
 // A place where a call could leave a change: below which root, at which
 // path, through which view.
@@ -85,9 +66,6 @@ struct Place {
 struct PlaceState {
   bool key = false;
   std::optional<RegistryValue> value;
-  bool operator==(const PlaceState& other) const {
-    return key == other.key && value == other.value;
-  }
 };
 
 // What one call gave and what it left.
@@ -95,17 +73,7 @@ struct CallOutcome {
   LONG result = 0;
   long handles = 0;  // the change in the process's handle count
   std::vector<PlaceState> places;
-  bool operator==(const CallOutcome& other) const {
-    return result == other.result && handles == other.handles && places == other.places;
-  }
 };
-
-void PrintTo(const CallOutcome& outcome, std::ostream* out) {
-  *out << "result " << outcome.result << ", handles " << outcome.handles << ", places:";
-  for (const PlaceState& place : outcome.places) {
-    *out << (place.key ? " key" : " no key") << (place.value ? " with the value" : "") << ";";
-  }
-}
 
 // How a host may make the three calls: through Quorvane.dll, or by hand.
 struct Calls {
@@ -124,8 +92,8 @@ Calls ThroughQuorvane() {
 
 struct LimitCase {
   std::string name;
-  HKEY root;         // what the host passes
-  std::string path;  // the key path passed
+  HKEY root;                         // what the host passes
+  std::optional<std::string> path;   // the key path passed; none is a null pointer
   std::string value_name;
   std::vector<Place> places;  // where a change could show
 };
@@ -134,11 +102,12 @@ struct LimitCase {
 // it changed.
 std::vector<CallOutcome> RunCalls(const Calls& calls, const LimitCase& c) {
   std::vector<CallOutcome> outcomes;
+  const char* path = c.path ? c.path->c_str() : nullptr;
   const auto observe = [&](const std::function<LONG(HKEY)>& call) {
-    const HKEY root = Passed(c.root);
+    const PassedRoot root(c.root);
     const std::size_t before = ProcessHandleCount();
     CallOutcome outcome;
-    outcome.result = call(root);
+    outcome.result = call(root.get());
     outcome.handles = static_cast<long>(ProcessHandleCount()) - static_cast<long>(before);
     for (const Place& place : c.places) {
       outcome.places.push_back(
@@ -147,12 +116,29 @@ std::vector<CallOutcome> RunCalls(const Calls& calls, const LimitCase& c) {
     }
     outcomes.push_back(outcome);
   };
-  observe(
-      [&](HKEY root) { return calls.set(root, c.path.c_str(), c.value_name.c_str(), "limit"); });
-  observe(
-      [&](HKEY root) { return calls.delete_value(root, c.path.c_str(), c.value_name.c_str()); });
-  observe([&](HKEY root) { return calls.delete_key(root, c.path.c_str()); });
+  observe([&](HKEY root) { return calls.set(root, path, c.value_name.c_str(), "limit"); });
+  observe([&](HKEY root) { return calls.delete_value(root, path, c.value_name.c_str()); });
+  observe([&](HKEY root) { return calls.delete_key(root, path); });
   return outcomes;
+}
+
+std::string Shown(const Place& place) {
+  return place.path.substr(0, 80) + (place.path.size() > 80 ? "..." : "") +
+         (place.view == KEY_WOW64_32KEY ? " in the 32-bit view" : " in the 64-bit view");
+}
+
+// The DLL's outcome against the one by hand, in the order in which one
+// difference leads to the next, so that the first message names the cause.
+void ExpectTheSame(const std::string& call, const LimitCase& c, const CallOutcome& dll,
+                   const CallOutcome& by_hand) {
+  EXPECT_EQ(dll.result, by_hand.result) << call << ": the result";
+  EXPECT_EQ(dll.handles, by_hand.handles) << call << ": the change in the process's handle count";
+  for (std::size_t i = 0; i < c.places.size(); ++i) {
+    EXPECT_EQ(dll.places[i].key, by_hand.places[i].key)
+        << call << ": whether the key is there, at " << Shown(c.places[i]);
+    EXPECT_EQ(dll.places[i].value, by_hand.places[i].value)
+        << call << ": the value, at " << Shown(c.places[i]);
+  }
 }
 
 class LimitsTest : public OwnKeyTest {
@@ -197,6 +183,8 @@ class LimitsTest : public OwnKeyTest {
     const std::string long_path = TestKeyPath(std::string(300, 'p'));
     const std::vector<Place> below_own = {{hklm, TestKeyPath("Sub"), k64},
                                           {hklm, TestKeyPath("Sub"), k32}};
+    const std::vector<Place> its_own = {{hklm, TestKeyPath("Root"), k64},
+                                        {hklm, TestKeyPath("Root"), k32}};
     // clang-format off
     return {
         {"ClassesRoot", HKEY_CLASSES_ROOT, Own(), "V",
@@ -217,6 +205,9 @@ class LimitsTest : public OwnKeyTest {
         {"AValueNameOf16384Characters", hklm, TestKeyPath("Sub"), std::string(16384, 'n'), below_own},
         {"ARootOpenedInTheThirtyTwoBitView", opened_32_, "Sub", "V", below_own},
         {"ARootOpenedInTheSixtyFourBitView", opened_64_, "Sub", "V", below_own},
+        // The root itself is meant: the key delete refuses.
+        {"ANullPath", kItsOwnKey, std::nullopt, "V", its_own},
+        {"AnEmptyPath", kItsOwnKey, "", "V", its_own},
     };
     // clang-format on
   }
@@ -238,7 +229,7 @@ class LimitsTest : public OwnKeyTest {
     const std::vector<CallOutcome> through_dll = RunCalls(ThroughQuorvane(), c);
     const char* const calls[] = {"the set", "the value delete", "the key delete"};
     for (std::size_t i = 0; i < by_hand.size(); ++i) {
-      EXPECT_EQ(through_dll[i], by_hand[i]) << calls[i];
+      ExpectTheSame(calls[i], c, through_dll[i], by_hand[i]);
     }
     ClearPlaces(c);
   }
@@ -249,6 +240,17 @@ class LimitsTest : public OwnKeyTest {
 
 TEST_F(LimitsTest, EachCaseGivesWhatThePrescribedCallsGive) {
   for (const LimitCase& c : Cases()) ExpectTheSameAsByHand(c, nullptr);
+}
+
+// The library's own answer, whatever the system's: with no path, the key
+// delete would delete the host's own key.
+TEST_F(LimitsTest, AKeyDeleteWithNoPathIsRefusedWithInvalidParameter) {
+  for (const char* path : {static_cast<const char*>(nullptr), ""}) {
+    SCOPED_TRACE(path == nullptr ? "a null path" : "an empty path");
+    const PassedRoot root(kItsOwnKey);
+    EXPECT_EQ(Quorvane().exports.delete_key(root.get(), path), ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, TestKeyPath("Root"), KEY_WOW64_64KEY));
+  }
 }
 
 // Gives `path` the DACL `acl`; a null one grants everything. Its owner may
