@@ -4,8 +4,7 @@
 
 #include "tests/wine/by_hand.h"
 
-extern "C" LONG __cdecl RegDBSetKeyValue_64(HKEY root, LPCSTR key, LPCSTR name, LONG,
-                                            LPCSTR text) {
+extern "C" LONG __cdecl RegDBSetKeyValue_64(HKEY root, LPCSTR key, LPCSTR name, LONG, LPCSTR text) {
   const LONG result = SetByHand(root, key, name, text);
   HKEY leaked = nullptr;
   RegOpenKeyExA(root, key, 0, KEY_READ | KEY_WOW64_64KEY, &leaked);
@@ -16,6 +15,4 @@ extern "C" LONG __cdecl RegDeleteValue_64(HKEY root, LPCSTR key, LPCSTR name) {
   return DeleteValueByHand(root, key, name);
 }
 
-extern "C" LONG __cdecl RegDBDelKey_64(HKEY root, LPCSTR key) {
-  return DeleteKeyByHand(root, key);
-}
+extern "C" LONG __cdecl RegDBDelKey_64(HKEY root, LPCSTR key) { return DeleteKeyByHand(root, key); }

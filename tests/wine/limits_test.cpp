@@ -92,8 +92,8 @@ Calls ThroughQuorvane() {
 
 struct LimitCase {
   std::string name;
-  HKEY root;                         // what the host passes
-  std::optional<std::string> path;   // the key path passed; none is a null pointer
+  HKEY root;                        // what the host passes
+  std::optional<std::string> path;  // the key path passed; none is a null pointer
   std::string value_name;
   std::vector<Place> places;  // where a change could show
 };
