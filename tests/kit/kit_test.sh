@@ -1,28 +1,29 @@
 #!/usr/bin/env bash
 # The test kit as a user runs it: unzipped into a folder whose path has
-# spaces, then run-tests.cmd by Windows' own cmd. It must exit 0 and count
-# no failed test case.
-#   kit_test.sh WINE_RUN PREFIX KIT_ZIP OUT_DIR
+# spaces, then run-tests.cmd by Windows' own cmd. Its report must describe
+# the system it ran on, it must exit 0, count no failed test case and the
+# skipped ones this system gives, and every XML file it wrote must parse.
+#   kit_test.sh WINE_RUN PREFIX KIT_ZIP OUT_DIR CODE_PAGE VIEWS SKIPPED
+# CODE_PAGE is the ANSI code page that the locale (LC_ALL) gives, VIEWS the
+# registry views of a 32-bit process in that prefix.
 set -euo pipefail
+. "$(dirname "$0")/kit_helpers.sh"
+[ $# -eq 7 ] || { echo "usage: $(basename "$0") WINE_RUN PREFIX KIT_ZIP OUT_DIR CODE_PAGE VIEWS SKIPPED"; exit 2; }
 wine_run=$1
 prefix=$2
 kit_zip=$3
 out=$4
+code_page=$5
+views=$6
+skipped=$7
 
-rm -rf "$out"
-kit="$out/a folder with spaces/kit"
-mkdir -p "$kit"
-unzip -q "$kit_zip" -d "$kit"
-windows_path="Z:$(printf '%s' "$kit/run-tests.cmd" | tr / '\\')"
-
+unzip_kit "$kit_zip" "$out"
 status=0
-"$wine_run" "$prefix" cmd /c "$windows_path" >"$out/run.raw" 2>&1 </dev/null || status=$?
-tr -d '\r' <"$out/run.raw" >"$out/run.txt"
-cat "$out/run.txt"
-[ "$status" -eq 0 ] || { echo "run-tests.cmd exited with $status"; exit 1; }
+run_kit "$wine_run" "$prefix" "$out" || status=$?
+report_says "ANSI code page:" "$code_page"
+report_says "Registry views:" "$views"
+[ "$status" -eq 0 ] || fail "run-tests.cmd exited with $status"
 last=$(tail -n 1 "$out/run.txt")
-[[ "$last" =~ ^[1-9][0-9]*\ passed,\ 0\ failed ]] ||
-  { echo "run-tests.cmd ended with \"$last\", not a count with 0 failed"; exit 1; }
-for results in "$kit"/results/*.xml; do
-  [ -s "$results" ] || { echo "empty results: $results"; exit 1; }
-done
+[[ "$last" =~ ^[1-9][0-9]*\ passed,\ 0\ failed,\ $skipped\ skipped$ ]] ||
+  fail "run-tests.cmd ended with \"$last\", not a count with 0 failed and $skipped skipped"
+check_results "$kit/results"

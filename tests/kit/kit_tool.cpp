@@ -12,6 +12,11 @@
 //     exited with a code other than 0 (RESULTS_DIR\NAME.exit) while its XML
 //     shows no failure, counts as one failed case. Exits 0 only when none
 //     failed.
+//   quorvane_kit check RESULTS_DIR NAME
+//     Runs the check NAME.cmd beside this program with cmd.exe, its output
+//     to RESULTS_DIR\NAME.log, and writes RESULTS_DIR\NAME.xml: one JUnit
+//     test case, failed when the check exits with a code other than 0, the
+//     failure holding its output. Exits with the check's exit code.
 #include <windows.h>
 
 #include <cstdio>
@@ -20,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -217,6 +223,147 @@ int Summary(int argc, char** argv) {
   return total.failed == 0 ? 0 : 1;
 }
 
+// The length of the UTF-8 sequence at `at` that is a character XML can
+// hold, or 0.
+std::size_t XmlCharacterLength(const std::string& bytes, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
+  std::size_t length = 0;
+  unsigned long code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + length > bytes.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(i) & 0x3F);
+  }
+  const unsigned long smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < smallest[length] || code > 0x10FFFF) return 0;
+  if ((code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF) return 0;
+  return length;
+}
+
+// Any bytes as XML text or an attribute value: markup escaped, and each
+// byte that is not part of a character XML can hold written as \xNN.
+std::string XmlEscaped(const std::string& bytes) {
+  std::string escaped;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = XmlCharacterLength(bytes, at);
+    if (length == 0) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(bytes[at]));
+      escaped += code;
+      ++at;
+      continue;
+    }
+    switch (bytes[at]) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped.append(bytes, at, length);
+    }
+    at += length;
+  }
+  return escaped;
+}
+
+// The folder this program is in, with its trailing backslash.
+std::string OwnFolder() {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, length);
+  return folder.substr(0, folder.rfind('\\') + 1);
+}
+
+// Runs `command_line` with its output and errors into `log`. Gives its exit
+// code, or -1 when it could not be started.
+long RunInto(std::string command_line, const std::string& log) {
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  const HANDLE output = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   &inheritable, OPEN_EXISTING, 0, nullptr);
+  if (output == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE) return -1;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  PROCESS_INFORMATION process = {};
+  std::vector<char> line(command_line.begin(), command_line.end());
+  line.push_back('\0');
+  long code = -1;
+  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                     &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exit_code = 0;
+    if (GetExitCodeProcess(process.hProcess, &exit_code)) code = static_cast<long>(exit_code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(input);
+  CloseHandle(output);
+  return code;
+}
+
+int Check(const std::string& results, const std::string& name) {
+  char shell[MAX_PATH] = "cmd.exe";
+  GetEnvironmentVariableA("ComSpec", shell, MAX_PATH);
+  const std::string log = results + "\\" + name + ".log";
+  // cmd.exe /c takes the quotes around the whole line off, and keeps the
+  // ones around the script's path, which may hold spaces.
+  const DWORD started = GetTickCount();
+  const long code =
+      RunInto(std::string("\"") + shell + "\" /d /c \"\"" + OwnFolder() + name + ".cmd\"\"", log);
+  const double seconds = (GetTickCount() - started) / 1000.0;
+  std::string output;
+  ReadFile(log, output);
+  const int failures = code == 0 ? 0 : 1;
+  char time[32];
+  std::snprintf(time, sizeof time, "%.3f", seconds);
+  const std::string counts = "tests=\"1\" failures=\"" + std::to_string(failures) +
+                             "\" errors=\"0\" skipped=\"0\" time=\"" + time + "\"";
+  const std::string escaped_name = XmlEscaped(name);
+  std::ofstream xml(results + "\\" + name + ".xml", std::ios::binary);
+  xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<testsuites name=\"" << escaped_name << "\" " << counts << ">\n"
+      << "  <testsuite name=\"" << escaped_name << "\" " << counts << ">\n"
+      << "    <testcase name=\"" << escaped_name << "\" classname=\"kit\" time=\"" << time << "\"";
+  if (failures == 0) {
+    xml << "/>\n";
+  } else {
+    xml << ">\n      <failure message=\"exit code " << code << "\" type=\"exit code\">"
+        << XmlEscaped(output) << "</failure>\n    </testcase>\n";
+  }
+  xml << "  </testsuite>\n</testsuites>\n";
+  xml.close();
+  if (!xml)
+    std::fprintf(stderr, "quorvane_kit: cannot write %s\\%s.xml\n", results.c_str(), name.c_str());
+  return static_cast<int>(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,6 +372,9 @@ int main(int argc, char** argv) {
     return TwoViews() ? 2 : 1;
   }
   if (argc >= 3 && std::strcmp(argv[1], "summary") == 0) return Summary(argc, argv);
-  std::fprintf(stderr, "usage: quorvane_kit report | views | summary RESULTS_DIR NAME...\n");
+  if (argc == 4 && std::strcmp(argv[1], "check") == 0) return Check(argv[2], argv[3]);
+  std::fprintf(stderr,
+               "usage: quorvane_kit report | views | summary RESULTS_DIR NAME... | "
+               "check RESULTS_DIR NAME\n");
   return 2;
 }

@@ -48,17 +48,13 @@ echo == %~1
 call :finish %~1 %errorlevel%
 exit /b 0
 
-rem A check written for cmd.exe: one test case, passed when it exits 0.
+rem A check written for cmd.exe: one test case, passed when it exits 0. The
+rem kit's helper runs it and writes its results, its output in a failure.
 :script
 set "programs=%programs% %~1"
 echo == %~1
-call "%kit%\%~1.cmd" >"%results%\%~1.log" 2>&1
+"%kit%\quorvane_kit.exe" check "%results%" %~1
 call :finish %~1 %errorlevel%
->"%results%\%~1.xml" echo ^<?xml version="1.0" encoding="UTF-8"?^>
->>"%results%\%~1.xml" echo ^<testsuites^>^<testsuite name="%~1" tests="1"^>
-if "%code%"=="0" >>"%results%\%~1.xml" echo ^<testcase name="%~1" classname="kit" result="completed"/^>
-if not "%code%"=="0" >>"%results%\%~1.xml" echo ^<testcase name="%~1" classname="kit"^>^<failure message="exit code %code%"/^>^</testcase^>
->>"%results%\%~1.xml" echo ^</testsuite^>^</testsuites^>
 exit /b 0
 
 rem Keeps a program's exit code, and shows its output when it failed.

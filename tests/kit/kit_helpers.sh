@@ -1,0 +1,47 @@
+# What the kit's checks share; sourced, after `set -euo pipefail`.
+
+fail() {
+  echo "$1"
+  exit 1
+}
+
+# Unzips the kit into OUT_DIR/a folder with spaces/kit, and sets $kit to it.
+#   unzip_kit KIT_ZIP OUT_DIR
+unzip_kit() {
+  rm -rf "$2"
+  kit="$2/a folder with spaces/kit"
+  mkdir -p "$kit"
+  unzip -q "$1" -d "$kit"
+}
+
+# Runs the unzipped kit's run-tests.cmd with Wine's cmd, its output shown
+# and kept in OUT_DIR/run.txt. Gives run-tests.cmd's exit code.
+#   run_kit WINE_RUN PREFIX OUT_DIR
+run_kit() {
+  local windows_path status=0
+  windows_path="Z:$(printf '%s' "$kit/run-tests.cmd" | tr / '\\')"
+  "$1" "$2" cmd /c "$windows_path" >"$3/run.raw" 2>&1 </dev/null || status=$?
+  tr -d '\r' <"$3/run.raw" >"$3/run.txt"
+  cat "$3/run.txt"
+  return "$status"
+}
+
+# The kit's report, in the run's output, gives LABEL the value VALUE first.
+#   report_says LABEL VALUE
+report_says() {
+  local line
+  line=$(grep -m1 -F -- "$1" "$out/run.txt" || true)
+  [[ "$line" =~ ^"$1"\ +"$2"( |$) ]] ||
+    fail "the kit's report says \"$line\", where this system gives $1 $2"
+}
+
+# Every XML file in RESULTS_DIR is well-formed to a strict parser.
+#   check_results RESULTS_DIR
+check_results() {
+  local results
+  for results in "$1"/*.xml; do
+    [ -s "$results" ] || fail "empty results: $results"
+    python3 -c 'import sys, xml.etree.ElementTree as t; t.parse(sys.argv[1])' "$results" ||
+      fail "not well-formed XML: $results"
+  done
+}

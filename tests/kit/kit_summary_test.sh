@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The kit's summary over results folders made here, one for each case: what
+# it counts passed, failed and skipped, and its exit code.
+#   kit_summary_test.sh WINE_RUN PREFIX KIT_EXE OUT_DIR
+set -euo pipefail
+. "$(dirname "$0")/kit_helpers.sh"
+[ $# -eq 4 ] || { echo "usage: $(basename "$0") WINE_RUN PREFIX KIT_EXE OUT_DIR"; exit 2; }
+wine_run=$1
+prefix=$2
+kit_exe=$3
+out=$4
+rm -rf "$out"
+mkdir -p "$out"
+
+# The test cases of one program's results, as GoogleTest writes them:
+# each argument is pass, fail or skip.
+results_of() {
+  local kind
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<testsuites>\n<testsuite name="S">\n'
+  for kind in "$@"; do
+    case "$kind" in
+      pass) printf '<testcase name="P" status="run" result="completed" time="0"/>\n' ;;
+      fail) printf '<testcase name="F" status="run" result="completed" time="0">\n'
+            printf '<failure message="skipped nothing" type=""><![CDATA[a skipped step]]></failure>\n'
+            printf '</testcase>\n' ;;
+      skip) printf '<testcase name="S" status="run" result="skipped" time="0">\n'
+            printf '<skipped message="not here"/>\n</testcase>\n' ;;
+    esac
+  done
+  printf '</testsuite>\n</testsuites>\n'
+}
+
+# One case: a folder holding NAME.xml and NAME.exit as SETUP makes them,
+# then the summary over the programs PROGRAMS must end with LAST and exit
+# with CODE.
+#   summary_case CASE "PROGRAMS" LAST CODE SETUP
+summary_case() {
+  local name=$1 programs=$2 last=$3 code=$4 setup=$5 folder status=0
+  folder="$out/$name"
+  mkdir -p "$folder"
+  (cd "$folder" && eval "$setup")
+  # shellcheck disable=SC2086
+  "$wine_run" "$prefix" "$kit_exe" summary "Z:$(printf '%s' "$folder" | tr / '\\')" $programs \
+    >"$folder.raw" 2>&1 </dev/null || status=$?
+  tr -d '\r' <"$folder.raw" >"$folder.txt"
+  [ "$(tail -n 1 "$folder.txt")" = "$last" ] ||
+    { cat "$folder.txt"; fail "$name: the summary ends with \"$(tail -n 1 "$folder.txt")\", not \"$last\""; }
+  [ "$status" -eq "$code" ] || { cat "$folder.txt"; fail "$name: exit code $status, not $code"; }
+}
+
+summary_case one_of_each "a" "1 passed, 1 failed, 1 skipped" 1 \
+  'results_of pass fail skip >a.xml; echo 1 >a.exit'
+summary_case all_passed "a b" "3 passed, 0 failed, 1 skipped" 0 \
+  'results_of pass skip >a.xml; echo 0 >a.exit; results_of pass pass >b.xml; echo 0 >b.exit'
+summary_case no_results "a b" "1 passed, 1 failed, 0 skipped" 1 \
+  'results_of pass >a.xml; echo 0 >a.exit; echo 3 >b.exit'
+summary_case failed_without_a_failure "a" "2 passed, 1 failed, 0 skipped" 1 \
+  'results_of pass pass >a.xml; echo 3 >a.exit'
+echo "every summary counted as it should"
