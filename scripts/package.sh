@@ -67,7 +67,9 @@ case "$signing" in
     ;;
   pkcs11)
     [[ "$key_uri" == pkcs11:* ]] || fail "the key must be named by a pkcs11: URI, not $key_uri"
-    [[ "$key_uri" != *pin-value=* && "$key_uri" != *pin-source=* ]] ||
+    # Attribute names may be percent-encoded and in any case.
+    plain_uri=$(printf '%b' "${key_uri//%/\\x}" | tr '[:upper:]' '[:lower:]')
+    [[ "$plain_uri" != *pin-value* && "$plain_uri" != *pin-source* ]] ||
       fail "the key URI must not carry the PIN: give it in QUORVANE_SIGN_PIN"
     [ -f "$certificate" ] || fail "no certificate at $certificate"
     grep -q -- '-----BEGIN CERTIFICATE-----' "$certificate" ||

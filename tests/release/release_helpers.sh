@@ -71,3 +71,40 @@ check_signed() {
   (cd "$out" && unzip -p "$copy/dist/"Quorvane-*-win32-tests.zip Quorvane.dll | cmp - "$signed") ||
     fail "the kit's DLL is not the signed one"
 }
+
+# Puts wrappers for osslsigncode and openssl first on the PATH, which note
+# in DIR/secret-modes the mode of each file they are handed a secret in
+# (-readpass FILE, -passin file:FILE), then run the tool itself.
+#   watch_secret_files DIR
+watch_secret_files() {
+  local dir=$1 tool real
+  mkdir -p "$dir/bin"
+  : >"$dir/secret-modes"
+  for tool in osslsigncode openssl; do
+    real=$(command -v "$tool")
+    cat >"$dir/bin/$tool" <<WRAPPER
+#!/usr/bin/env bash
+previous=
+for argument in "\$@"; do
+  case "\$previous:\$argument" in
+    -readpass:*) stat -c '%a %n' "\$argument" >>"$dir/secret-modes" ;;
+    -passin:file:*) stat -c '%a %n' "\${argument#file:}" >>"$dir/secret-modes" ;;
+  esac
+  previous=\$argument
+done
+exec "$real" "\$@"
+WRAPPER
+    chmod +x "$dir/bin/$tool"
+  done
+  PATH="$dir/bin:$PATH"
+}
+
+# Each file the tools were handed a secret in was readable by its owner
+# alone: a watched run must have handed over at least one.
+#   check_secret_files DIR
+check_secret_files() {
+  [ -s "$1/secret-modes" ] || fail "the signing tools were handed no file with a secret"
+  if grep -v '^[4-7]00 ' "$1/secret-modes"; then
+    fail "a file with a secret in it is readable by others than its owner"
+  fi
+}

@@ -3,8 +3,10 @@
 # signed DLL verifies against that certificate, one changed byte breaks the
 # signature, the signed DLL still works in a host under Wine, and the build
 # output it was made from is the unsigned release's DLL byte for byte. A
-# missing certificate, a wrong password or none stops the script, leaves no
-# package, and the password is never printed.
+# missing certificate, a wrong password or none, or a signing that fails
+# once the build is done, stops the script and leaves no package. The
+# password is never printed, and reaches the tools in files only its owner
+# may read.
 #   signing_test.sh WINE_RUN PREFIX SOURCE_DIR UNPACKED HOST_EXE OUT_DIR
 set -euo pipefail
 . "$(dirname "$0")/release_helpers.sh"
@@ -34,9 +36,16 @@ QUORVANE_SIGN_PASSWORD='not the password' refused "a wrong password" "the wrong 
 (unset QUORVANE_SIGN_PASSWORD && refused "no password" "QUORVANE_SIGN_PASSWORD is not set" \
   "$out/src" "$log" --sign "$out/certificate.pfx")
 
-(unset QUORVANE_TIMESTAMP_URL && QUORVANE_SIGN_PASSWORD=$password \
-  package_in "$out/src" "$log" --sign "$out/certificate.pfx") ||
+# A failure of the signing itself, after every early check has passed.
+closed_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+QUORVANE_SIGN_PASSWORD=$password QUORVANE_TIMESTAMP_URL=http://127.0.0.1:$closed_port \
+  refused "a time-stamp server that does not answer" "signing failed" \
+  "$out/src" "$log" --sign "$out/certificate.pfx"
+
+(unset QUORVANE_TIMESTAMP_URL && watch_secret_files "$out/watch" &&
+  QUORVANE_SIGN_PASSWORD=$password package_in "$out/src" "$log" --sign "$out/certificate.pfx") ||
   { cat "$log"; fail "signing failed"; }
+check_secret_files "$out/watch"
 if grep -rqF "$password" "$log"; then fail "the password was printed"; fi
 grep -q 'QUORVANE_TIMESTAMP_URL is not set' "$log" || fail "no warning of the missing time-stamp"
 check_signed "$out/src" "$out/certificate.pem" "$unpacked/bin/Quorvane.dll" "$out"
