@@ -37,13 +37,16 @@ TEST_F(FakeOnlyTest, TheKeyDeleteIsLookedUpAgainOnEveryCall) {
   registry.CreateKey(k64, hklm, "Software\\First");
   registry.CreateKey(k64, hklm, "Software\\Second");
 
-  ASSERT_EQ(RegDBDelKey_64(hklm, "Software\\First"), 0);
-  ASSERT_EQ(RegDBDelKey_64(hklm, "Software\\Second"), 0);
+  const LONG first = RegDBDelKey_64(hklm, "Software\\First");
+  const LONG second = RegDBDelKey_64(hklm, "Software\\Second");
 
+  // The calls first: a wrong result follows from them.
+  ExpectRulesKept();
   EXPECT_EQ(CountOf(Function::LoadLibraryA), 2u);
   EXPECT_EQ(CountOf(Function::GetProcAddress), 2u);
   EXPECT_EQ(CountOf(Function::FreeLibrary), 2u);
-  ExpectRulesKept();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 0);
 }
 
 }  // namespace
