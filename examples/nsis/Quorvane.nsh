@@ -6,18 +6,23 @@
 ;   File "/oname=$PLUGINSDIR\Quorvane.dll" "path\to\Quorvane.dll"
 ; Define QUORVANE_DLL before including this file to load it from elsewhere.
 ;
-; The exports are cdecl (?c), and all their text is ANSI (m): a UTF-16 (t or
-; w) string would name a key by its first character alone. Characters that
-; the installer's ANSI code page lacks become "?" in the installer, before
-; the call. A Unicode installer can make UTF-8 its ANSI code page (honoured
-; by Windows 10 version 1903 and later): !define QUORVANE_UTF8 before
-; including this file.
+; The exports are cdecl (?c), and all their text is ANSI. Each macro turns
+; every text into the installer's ANSI code page itself, into a buffer as
+; large as the longest text needs, so a text arrives whole, never cut at the
+; installer's string length. Characters that the ANSI code page lacks become
+; "?". A Unicode installer can make UTF-8 its ANSI code page, so that any
+; text arrives as it is: !define QUORVANE_UTF8 before including this file.
+; Windows honours that from Windows 10 version 1903 on; on an older Windows
+; (Windows Server 2016 and 2019 among them) every macro then writes nothing
+; and gives 1113 (ERROR_NO_UNICODE_TRANSLATION), never text turned to "?".
+; Include this file after "Unicode true".
 ;
 ; Every text goes to the DLL through the installer's stack, never inside the
 ; call's own text, so it arrives byte for byte whatever it holds: quotes,
 ; apostrophes, backticks, $, %1, line breaks, or nothing. Each macro leaves
 ; the stack as it found it. When the DLL cannot be loaded, the result is the
-; word "error" instead of a number.
+; word "error" instead of a number; when no buffer can be had, 8
+; (ERROR_NOT_ENOUGH_MEMORY), and nothing is written.
 ;
 ;   !insertmacro QuorvaneSetKeyValue ${QUORVANE_HKLM} "Software\Vendor\App" "InstallDir" \
 ;                ${QUORVANE_TYPE_TEXT} "$INSTDIR" $0
@@ -46,18 +51,84 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 !define QUORVANE_TYPE_TEXT 1
 !define QUORVANE_TYPE_NUMBER 4
 
+; A text's ANSI form takes at most three bytes for each UTF-16 unit.
+!define /math _QUORVANE_ANSI_BYTES ${NSIS_MAX_STRLEN} * 3
+
+; What the macros share, declared with the first one used: a counter that
+; makes each use's labels its own, and the buffers of one call's texts.
+!macro _QuorvaneDeclare
+  !ifndef _QUORVANE_DECLARED
+    !define _QUORVANE_DECLARED
+    !define _QUORVANE_USE 0
+    Var /GLOBAL QuorvaneKeyText
+    Var /GLOBAL QuorvaneNameText
+    Var /GLOBAL QuorvaneValueText
+    Var /GLOBAL QuorvaneResult
+    !ifdef QUORVANE_UTF8
+      Var /GLOBAL QuorvaneCodePage
+    !endif
+  !endif
+  !define /redef /math _QUORVANE_USE ${_QUORVANE_USE} + 1
+!macroend
+
+; Puts into VARIABLE a buffer of its own holding the ANSI form of TEXT, or
+; 0 when there is no buffer. TEXT reaches the conversion through the stack.
+!macro _QuorvaneText VARIABLE TEXT
+  System::Alloc ${_QUORVANE_ANSI_BYTES}
+  Pop ${VARIABLE}
+  IntCmp ${VARIABLE} 0 +3
+  Push "${TEXT}"
+  !ifdef NSIS_UNICODE
+    System::Call 'kernel32::WideCharToMultiByte(i 0, i 0, w s, i -1, p ${VARIABLE}, i ${_QUORVANE_ANSI_BYTES}, p 0, p 0)'
+  !else
+    System::Call 'kernel32::lstrcpynA(p ${VARIABLE}, m s, i ${_QUORVANE_ANSI_BYTES})'
+  !endif
+!macroend
+
+; Calls the export CALL, whose text arguments are the buffers of KEY, NAME
+; and VALUE (the last two may be unused), and puts its result into RESULT;
+; or refuses, as the header says, and calls nothing. RESULT is written last:
+; it may be a variable that a text is read from.
+!macro _QuorvaneCall CALL KEY NAME VALUE RESULT
+  !insertmacro _QuorvaneDeclare
+  !define _QUORVANE_THIS ${_QUORVANE_USE}
+  StrCpy $QuorvaneKeyText 0
+  StrCpy $QuorvaneNameText 0
+  StrCpy $QuorvaneValueText 0
+  !ifdef QUORVANE_UTF8
+    System::Call 'kernel32::GetACP() i .s'
+    Pop $QuorvaneCodePage
+    StrCpy $QuorvaneResult 1113
+    StrCmp $QuorvaneCodePage 65001 0 _quorvane_done_${_QUORVANE_THIS}
+  !endif
+  StrCpy $QuorvaneResult 8
+  !insertmacro _QuorvaneText $QuorvaneKeyText "${KEY}"
+  IntCmp $QuorvaneKeyText 0 _quorvane_free_${_QUORVANE_THIS}
+  !insertmacro _QuorvaneText $QuorvaneNameText "${NAME}"
+  IntCmp $QuorvaneNameText 0 _quorvane_free_${_QUORVANE_THIS}
+  !insertmacro _QuorvaneText $QuorvaneValueText "${VALUE}"
+  IntCmp $QuorvaneValueText 0 _quorvane_free_${_QUORVANE_THIS}
+  System::Call '"${QUORVANE_DLL}"::${CALL} i .s ?c'
+  Pop $QuorvaneResult
+  _quorvane_free_${_QUORVANE_THIS}:
+  System::Free $QuorvaneKeyText
+  System::Free $QuorvaneNameText
+  System::Free $QuorvaneValueText
+  _quorvane_done_${_QUORVANE_THIS}:
+  StrCpy ${RESULT} $QuorvaneResult
+  !undef _QUORVANE_THIS
+!macroend
+
 ; Writes VALUE as text (TYPE 1), or as a number (TYPE 4) that VALUE gives in
 ; hexadecimal: "1f" is 31, "10" is sixteen. QuorvaneSetKeyNumber takes an
 ; NSIS integer instead.
 ; RESULT: 0 done; otherwise the system's code from creating the key or
 ; writing the value (5: not elevated, or the key grants less than full
-; access).
+; access), or a refusal as above.
 !macro QuorvaneSetKeyValue ROOT KEY NAME TYPE VALUE RESULT
-  Push "${VALUE}"
-  Push "${NAME}"
-  Push "${KEY}"
-  System::Call '"${QUORVANE_DLL}"::RegDBSetKeyValue_64(p ${ROOT}, m s, m s, i ${TYPE}, m s) i .s ?c'
-  Pop ${RESULT}
+  !insertmacro _QuorvaneCall \
+    'RegDBSetKeyValue_64(p ${ROOT}, p $QuorvaneKeyText, p $QuorvaneNameText, i ${TYPE}, p $QuorvaneValueText)' \
+    "${KEY}" "${NAME}" "${VALUE}" ${RESULT}
 !macroend
 
 ; Writes NUMBER, an NSIS integer (decimal, or 0x... as NSIS reads it), as a
@@ -76,12 +147,12 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 
 ; RESULT: 0 deleted or not there; otherwise the system's code from opening
 ; the key (2: the key does not exist in the 64-bit view; 5: not elevated, or
-; the key grants less than full access) or from the delete.
+; the key grants less than full access) or from the delete, or a refusal as
+; above.
 !macro QuorvaneDeleteValue ROOT KEY NAME RESULT
-  Push "${NAME}"
-  Push "${KEY}"
-  System::Call '"${QUORVANE_DLL}"::RegDeleteValue_64(p ${ROOT}, m s, m s) i .s ?c'
-  Pop ${RESULT}
+  !insertmacro _QuorvaneCall \
+    'RegDeleteValue_64(p ${ROOT}, p $QuorvaneKeyText, p $QuorvaneNameText)' \
+    "${KEY}" "${NAME}" "" ${RESULT}
 !macroend
 
 ; Deletes one key that has no subkeys; to delete a tree, use NSIS's own
@@ -90,11 +161,9 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 ; 64-bit view: it is missing, or the installer is not elevated, or the key
 ; grants less than full access (so -1 is "done" only for an elevated
 ; installer deleting its own key); 5 it still has subkeys; 87 KEY is empty;
-; otherwise the system's code from the delete.
+; otherwise the system's code from the delete, or a refusal as above.
 !macro QuorvaneDeleteKey ROOT KEY RESULT
-  Push "${KEY}"
-  System::Call '"${QUORVANE_DLL}"::RegDBDelKey_64(p ${ROOT}, m s) i .s ?c'
-  Pop ${RESULT}
+  !insertmacro _QuorvaneCall 'RegDBDelKey_64(p ${ROOT}, p $QuorvaneKeyText)' "${KEY}" "" "" ${RESULT}
 !macroend
 
 !endif
