@@ -35,13 +35,17 @@ report_says() {
     fail "the kit's report says \"$line\", where this system gives $1 $2"
 }
 
-# Every XML file in RESULTS_DIR is well-formed to a strict parser.
+# The kit wrote its results as the common JUnit readers look for them, and
+# every XML file in RESULTS_DIR is well-formed and valid JUnit XML.
 #   check_results RESULTS_DIR
 check_results() {
-  local results
+  local results found=()
   for results in "$1"/*.xml; do
+    [[ "$(basename "$results")" == TEST-*.xml ]] || fail "not named TEST-*.xml: $results"
     [ -s "$results" ] || fail "empty results: $results"
-    python3 -c 'import sys, xml.etree.ElementTree as t; t.parse(sys.argv[1])' "$results" ||
-      fail "not well-formed XML: $results"
+    found+=("$results")
   done
+  [ ${#found[@]} -gt 0 ] || fail "no results in $1"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/junit_check.py" "${found[@]}" ||
+    fail "the kit's results are not all valid JUnit XML"
 }

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# The kit on a failing run: one test program that writes no results and one
-# check written for cmd.exe that fails, planted in an unzipped kit. Then
-# run-tests.cmd must exit 1, its closing line must count both failures, and
-# the failed check's XML must hold a failure with the check's output.
-#   kit_planted_test.sh WINE_RUN PREFIX KIT_ZIP OUT_DIR
+# The kit on a failing run, planted in an unzipped kit: a test program that
+# fails with bytes in its message that are not UTF-8, one that writes no
+# results, and a check written for cmd.exe that fails. Then run-tests.cmd
+# must exit 1, its closing line must count the three failures, every XML
+# file must still be valid JUnit XML, and each failure must hold what
+# failed.
+#   kit_planted_test.sh WINE_RUN PREFIX KIT_ZIP PLANTED_EXE OUT_DIR
 set -euo pipefail
 . "$(dirname "$0")/kit_helpers.sh"
-[ $# -eq 4 ] || { echo "usage: $(basename "$0") WINE_RUN PREFIX KIT_ZIP OUT_DIR"; exit 2; }
+[ $# -eq 5 ] || { echo "usage: $(basename "$0") WINE_RUN PREFIX KIT_ZIP PLANTED_EXE OUT_DIR"; exit 2; }
 wine_run=$1
 prefix=$2
 kit_zip=$3
-out=$4
+planted=$4
+out=$5
 
 unzip_kit "$kit_zip" "$out"
+cp "$planted" "$kit/quorvane_wine_concurrency_tests.exe"
 # A program that takes no GoogleTest arguments, so writes no XML and fails.
-cp "$kit/quorvane_kit.exe" "$kit/quorvane_wine_concurrency_tests.exe"
+cp "$kit/quorvane_kit.exe" "$kit/quorvane_wine_utf8_tests.exe"
 printf '@echo off\r\necho planted failure: ^<HKLM^> ^& "quoted"\r\nexit /b 7\r\n' \
   >"$kit/reader_test.cmd"
 
@@ -22,18 +26,25 @@ status=0
 run_kit "$wine_run" "$prefix" "$out" || status=$?
 [ "$status" -eq 1 ] || fail "run-tests.cmd exited with $status, not 1, on a failing run"
 last=$(tail -n 1 "$out/run.txt")
-[[ "$last" =~ ^[1-9][0-9]*\ passed,\ 2\ failed,\ [0-9]+\ skipped$ ]] ||
-  fail "run-tests.cmd ended with \"$last\", not a count with the 2 planted failures"
-grep -q '^quorvane_wine_concurrency_tests: .*1 failed.*(it wrote no results)' "$out/run.txt" ||
+[[ "$last" =~ ^[1-9][0-9]*\ passed,\ 3\ failed,\ [0-9]+\ skipped$ ]] ||
+  fail "run-tests.cmd ended with \"$last\", not a count with the 3 planted failures"
+grep -q '^quorvane_wine_utf8_tests: .*1 failed.*(it wrote no results)' "$out/run.txt" ||
   fail "the summary does not count the program that wrote no results as failed"
 check_results "$kit/results"
-python3 - "$kit/results/reader_test.xml" <<'PY' || fail "the failed check's XML does not hold its failure"
+python3 - "$kit/results" <<'PY' || fail "a failure's XML does not hold what failed"
+import os
 import sys
 import xml.etree.ElementTree as tree
-root = tree.parse(sys.argv[1]).getroot()
-failures = root.findall(".//testcase/failure")
-assert root.get("failures") == "1", "testsuites failures=%r" % root.get("failures")
-assert len(failures) == 1, "%d failure elements" % len(failures)
-assert failures[0].get("message") == "exit code 7", failures[0].get("message")
-assert 'planted failure: <HKLM> & "quoted"' in (failures[0].text or ""), failures[0].text
+def failure(name):
+    root = tree.parse(os.path.join(sys.argv[1], "TEST-%s.xml" % name)).getroot()
+    failures = root.findall(".//testcase/failure")
+    assert root.get("failures") == "1", "%s: testsuites failures=%r" % (name, root.get("failures"))
+    assert len(failures) == 1, "%s: %d failure elements" % (name, len(failures))
+    return failures[0]
+check = failure("reader_test")
+assert check.get("message") == "exit code 7", check.get("message")
+assert 'planted failure: <HKLM> & "quoted"' in (check.text or ""), check.text
+program = failure("quorvane_wine_concurrency_tests")
+text = (program.get("message") or "") + (program.text or "")
+assert "bytes \\xA0\\xFF\\xC3 that are no UTF-8, <markup>" in text, text
 PY

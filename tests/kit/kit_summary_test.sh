@@ -30,7 +30,7 @@ results_of() {
   printf '</testsuite>\n</testsuites>\n'
 }
 
-# One case: a folder holding NAME.xml and NAME.exit as SETUP makes them,
+# One case: a folder holding TEST-NAME.xml and NAME.exit as SETUP makes them,
 # then the summary over the programs PROGRAMS must end with LAST and exit
 # with CODE.
 #   summary_case CASE "PROGRAMS" LAST CODE SETUP
@@ -49,11 +49,11 @@ summary_case() {
 }
 
 summary_case one_of_each "a" "1 passed, 1 failed, 1 skipped" 1 \
-  'results_of pass fail skip >a.xml; echo 1 >a.exit'
+  'results_of pass fail skip >TEST-a.xml; echo 1 >a.exit'
 summary_case all_passed "a b" "3 passed, 0 failed, 1 skipped" 0 \
-  'results_of pass skip >a.xml; echo 0 >a.exit; results_of pass pass >b.xml; echo 0 >b.exit'
+  'results_of pass skip >TEST-a.xml; echo 0 >a.exit; results_of pass pass >TEST-b.xml; echo 0 >b.exit'
 summary_case no_results "a b" "1 passed, 1 failed, 0 skipped" 1 \
-  'results_of pass >a.xml; echo 0 >a.exit; echo 3 >b.exit'
+  'results_of pass >TEST-a.xml; echo 0 >a.exit; echo 3 >b.exit'
 summary_case failed_without_a_failure "a" "2 passed, 1 failed, 0 skipped" 1 \
-  'results_of pass pass >a.xml; echo 3 >a.exit'
+  'results_of pass pass >TEST-a.xml; echo 3 >a.exit'
 echo "every summary counted as it should"

@@ -1,22 +1,28 @@
 // The test kit's own helper, a 32-bit program like the hosts it tests.
+// Each program's results go to RESULTS_DIR\TEST-NAME.xml, where the common
+// JUnit readers look for them, its output to RESULTS_DIR\NAME.log.
 //   quorvane_kit report
 //     Describes the system the kit runs on. Exits 0 when the process is
 //     elevated, 3 when it is not.
 //   quorvane_kit views
 //     Exits with the number of registry views a 32-bit process has here: 2
 //     under WoW64, 1 on 32-bit Windows.
-//   quorvane_kit summary RESULTS_DIR NAME...
-//     Counts the test cases in RESULTS_DIR\NAME.xml (JUnit XML) for each
-//     NAME, and prints one line per program and "N passed, N failed" (with
-//     ", N skipped") over all of them. A program that wrote no XML, or that
-//     exited with a code other than 0 (RESULTS_DIR\NAME.exit) while its XML
-//     shows no failure, counts as one failed case. Exits 0 only when none
-//     failed.
+//   quorvane_kit program RESULTS_DIR NAME
+//     Runs the GoogleTest program NAME.exe beside this program, then makes
+//     its XML well-formed UTF-8 whatever the tests printed: each byte that
+//     is not part of a character XML can hold becomes the text \xNN. Exits
+//     with the program's exit code.
 //   quorvane_kit check RESULTS_DIR NAME
-//     Runs the check NAME.cmd beside this program with cmd.exe, its output
-//     to RESULTS_DIR\NAME.log, and writes RESULTS_DIR\NAME.xml: one JUnit
-//     test case, failed when the check exits with a code other than 0, the
-//     failure holding its output. Exits with the check's exit code.
+//     Runs the check NAME.cmd beside this program with cmd.exe, and writes
+//     its XML: one test case, failed when the check exits with a code other
+//     than 0, the failure holding its output. Exits with the check's exit
+//     code.
+//   quorvane_kit summary RESULTS_DIR NAME...
+//     Counts the test cases in the XML of each NAME, and prints one line per
+//     program and "N passed, N failed, N skipped" over all of them. A program
+//     that wrote no XML, or that exited with a code other than 0
+//     (RESULTS_DIR\NAME.exit) while its XML shows no failure, counts as one
+//     failed case. Exits 0 only when none failed.
 #include <windows.h>
 
 #include <cstdio>
@@ -184,6 +190,10 @@ Counts CountCases(const std::string& xml) {
   return counts;
 }
 
+std::string ResultsFile(const std::string& results, const std::string& name) {
+  return results + "\\TEST-" + name + ".xml";
+}
+
 bool ReadFile(const std::string& path, std::string& text) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
@@ -202,7 +212,7 @@ int Summary(int argc, char** argv) {
     std::string exit_text;
     Counts counts;
     const char* note = "";
-    if (!ReadFile(results + "\\" + name + ".xml", xml)) {
+    if (!ReadFile(ResultsFile(results, name), xml)) {
       counts.failed = 1;
       note = " (it wrote no results)";
     } else {
@@ -254,38 +264,53 @@ std::size_t XmlCharacterLength(const std::string& bytes, std::size_t at) {
   return length;
 }
 
-// Any bytes as XML text or an attribute value: markup escaped, and each
-// byte that is not part of a character XML can hold written as \xNN.
-std::string XmlEscaped(const std::string& bytes) {
-  std::string escaped;
+// Any bytes as characters XML can hold: each byte that is not part of one
+// is written as the text \xNN. With `markup`, the characters that XML
+// reads as markup are escaped too, for text and attribute values.
+std::string XmlCharacters(const std::string& bytes, bool markup) {
+  std::string written;
   for (std::size_t at = 0; at < bytes.size();) {
     const std::size_t length = XmlCharacterLength(bytes, at);
     if (length == 0) {
       char code[8];
       std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(bytes[at]));
-      escaped += code;
+      written += code;
       ++at;
       continue;
     }
-    switch (bytes[at]) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      default:
-        escaped.append(bytes, at, length);
+    const char* escaped = nullptr;
+    if (markup) {
+      switch (bytes[at]) {
+        case '&':
+          escaped = "&amp;";
+          break;
+        case '<':
+          escaped = "&lt;";
+          break;
+        case '>':
+          escaped = "&gt;";
+          break;
+        case '"':
+          escaped = "&quot;";
+          break;
+      }
+    }
+    if (escaped != nullptr) {
+      written += escaped;
+    } else {
+      written.append(bytes, at, length);
     }
     at += length;
   }
-  return escaped;
+  return written;
+}
+
+bool WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+  file.close();
+  if (!file) std::fprintf(stderr, "quorvane_kit: cannot write %s\n", path.c_str());
+  return static_cast<bool>(file);
 }
 
 // The folder this program is in, with its trailing backslash.
@@ -296,71 +321,84 @@ std::string OwnFolder() {
   return folder.substr(0, folder.rfind('\\') + 1);
 }
 
-// Runs `command_line` with its output and errors into `log`. Gives its exit
-// code, or -1 when it could not be started.
-long RunInto(std::string command_line, const std::string& log) {
+// Runs `command_line` with its output and errors into RESULTS_DIR\NAME.log.
+// Gives its exit code, or -1 when it could not be started, and the seconds
+// it took.
+long Run(std::string command_line, const std::string& results, const std::string& name,
+         double& seconds) {
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  const std::string log = results + "\\" + name + ".log";
   const HANDLE output = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   const HANDLE input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    &inheritable, OPEN_EXISTING, 0, nullptr);
-  if (output == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE) return -1;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
-  startup.hStdOutput = output;
-  startup.hStdError = output;
-  PROCESS_INFORMATION process = {};
-  std::vector<char> line(command_line.begin(), command_line.end());
-  line.push_back('\0');
   long code = -1;
-  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                     &process)) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD exit_code = 0;
-    if (GetExitCodeProcess(process.hProcess, &exit_code)) code = static_cast<long>(exit_code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+  const DWORD started = GetTickCount();
+  if (output != INVALID_HANDLE_VALUE && input != INVALID_HANDLE_VALUE) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    PROCESS_INFORMATION process = {};
+    std::vector<char> line(command_line.begin(), command_line.end());
+    line.push_back('\0');
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+      WaitForSingleObject(process.hProcess, INFINITE);
+      DWORD exit_code = 0;
+      if (GetExitCodeProcess(process.hProcess, &exit_code)) code = static_cast<long>(exit_code);
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+    }
   }
-  CloseHandle(input);
-  CloseHandle(output);
+  seconds = (GetTickCount() - started) / 1000.0;
+  if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+  if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
   return code;
+}
+
+int Program(const std::string& results, const std::string& name) {
+  const std::string xml_path = ResultsFile(results, name);
+  double seconds = 0;
+  const long code =
+      Run("\"" + OwnFolder() + name + ".exe\" \"--gtest_output=xml:" + xml_path + "\"", results,
+          name, seconds);
+  std::string xml;
+  if (ReadFile(xml_path, xml)) WriteFile(xml_path, XmlCharacters(xml, false));
+  return static_cast<int>(code);
 }
 
 int Check(const std::string& results, const std::string& name) {
   char shell[MAX_PATH] = "cmd.exe";
   GetEnvironmentVariableA("ComSpec", shell, MAX_PATH);
-  const std::string log = results + "\\" + name + ".log";
+  double seconds = 0;
   // cmd.exe /c takes the quotes around the whole line off, and keeps the
   // ones around the script's path, which may hold spaces.
-  const DWORD started = GetTickCount();
   const long code =
-      RunInto(std::string("\"") + shell + "\" /d /c \"\"" + OwnFolder() + name + ".cmd\"\"", log);
-  const double seconds = (GetTickCount() - started) / 1000.0;
+      Run(std::string("\"") + shell + "\" /d /c \"\"" + OwnFolder() + name + ".cmd\"\"", results,
+          name, seconds);
   std::string output;
-  ReadFile(log, output);
+  ReadFile(results + "\\" + name + ".log", output);
   const int failures = code == 0 ? 0 : 1;
   char time[32];
   std::snprintf(time, sizeof time, "%.3f", seconds);
-  const std::string counts = "tests=\"1\" failures=\"" + std::to_string(failures) +
-                             "\" errors=\"0\" skipped=\"0\" time=\"" + time + "\"";
-  const std::string escaped_name = XmlEscaped(name);
-  std::ofstream xml(results + "\\" + name + ".xml", std::ios::binary);
-  xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<testsuites name=\"" << escaped_name << "\" " << counts << ">\n"
-      << "  <testsuite name=\"" << escaped_name << "\" " << counts << ">\n"
-      << "    <testcase name=\"" << escaped_name << "\" classname=\"kit\" time=\"" << time << "\"";
+  const std::string quoted_name = "\"" + XmlCharacters(name, true) + "\"";
+  const std::string counts = " tests=\"1\" failures=\"" + std::to_string(failures) +
+                             "\" errors=\"0\" time=\"" + time + "\"";
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=" + quoted_name +
+                    counts + ">\n  <testsuite name=" + quoted_name + counts +
+                    " skipped=\"0\">\n    <testcase name=" + quoted_name +
+                    " classname=\"kit\" time=\"" + time + "\"";
   if (failures == 0) {
-    xml << "/>\n";
+    xml += "/>\n";
   } else {
-    xml << ">\n      <failure message=\"exit code " << code << "\" type=\"exit code\">"
-        << XmlEscaped(output) << "</failure>\n    </testcase>\n";
+    xml += ">\n      <failure message=\"exit code " + std::to_string(code) +
+           "\" type=\"exit code\">" + XmlCharacters(output, true) + "</failure>\n    </testcase>\n";
   }
-  xml << "  </testsuite>\n</testsuites>\n";
-  xml.close();
-  if (!xml)
-    std::fprintf(stderr, "quorvane_kit: cannot write %s\\%s.xml\n", results.c_str(), name.c_str());
+  xml += "  </testsuite>\n</testsuites>\n";
+  WriteFile(ResultsFile(results, name), xml);
   return static_cast<int>(code);
 }
 
@@ -372,9 +410,10 @@ int main(int argc, char** argv) {
     return TwoViews() ? 2 : 1;
   }
   if (argc >= 3 && std::strcmp(argv[1], "summary") == 0) return Summary(argc, argv);
+  if (argc == 4 && std::strcmp(argv[1], "program") == 0) return Program(argv[2], argv[3]);
   if (argc == 4 && std::strcmp(argv[1], "check") == 0) return Check(argv[2], argv[3]);
   std::fprintf(stderr,
-               "usage: quorvane_kit report | views | summary RESULTS_DIR NAME... | "
-               "check RESULTS_DIR NAME\n");
+               "usage: quorvane_kit report | views | program RESULTS_DIR NAME | "
+               "check RESULTS_DIR NAME | summary RESULTS_DIR NAME...\n");
   return 2;
 }

@@ -5,9 +5,9 @@ rem Run it from an elevated command prompt ("Run as administrator"): the
 rem tests write below HKEY_LOCAL_MACHINE\Software, and each removes what it
 rem wrote.
 rem   run-tests.cmd
-rem Each program's output and JUnit XML go to the folder "results" beside
-rem this file. The last line counts every test case: "N passed, N failed,
-rem N skipped". Exit code: 0 when none failed, 1 when one did, 2 when the
+rem Each program's output (NAME.log) and JUnit XML (TEST-NAME.xml) go to
+rem the folder "results" beside this file. The last line counts every test
+rem case: "N passed, N failed, N skipped". Exit code: 0 when none failed, 1 when one did, 2 when the
 rem prompt is not elevated and nothing was run.
 setlocal EnableExtensions
 set "kit=%~dp0"
@@ -40,11 +40,12 @@ echo This prompt is not elevated, and the tests write below HKEY_LOCAL_MACHINE.
 echo Open a command prompt with "Run as administrator" and run run-tests.cmd again.
 exit /b 2
 
-rem A GoogleTest program: its output to NAME.log, its results to NAME.xml.
+rem A GoogleTest program, run by the kit's helper: its output to NAME.log,
+rem its results to TEST-NAME.xml.
 :program
 set "programs=%programs% %~1"
 echo == %~1
-"%kit%\%~1.exe" "--gtest_output=xml:%results%\%~1.xml" >"%results%\%~1.log" 2>&1
+"%kit%\quorvane_kit.exe" program "%results%" %~1
 call :finish %~1 %errorlevel%
 exit /b 0
 
