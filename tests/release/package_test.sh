@@ -12,7 +12,7 @@ source_dir=$1
 tested_dll=$2
 out=$3
 
-rm -rf "$out/copies" "$out/dist" "$out/unpacked"
+rm -rf "$out/copies" "$out/dist" "$out/unpacked" "$out/kit"
 pids=()
 for copy in first second-copy; do
   copy_sources "$source_dir" "$out/copies/$copy"
@@ -37,13 +37,15 @@ cp -r "$first" "$out/dist"
 listed=$(cut -d' ' -f3 "$out/dist/SHA256SUMS" | tr '\n' ' ')
 [ "$listed" = "$release_zip $kit_zip " ] || fail "dist/SHA256SUMS lists \"$listed\", not the two zips"
 
-# Unzips ZIP into FOLDER, checks its own sums, and compares its file list.
+# Unzips ZIP into FOLDER, checks its own sums, and compares its file list,
+# leaving out those that match LEFT_OUT.
+#   check_zip ZIP FOLDER EXPECTED [LEFT_OUT]
 check_zip() {
-  local zip=$1 folder=$2 expected=$3 found
+  local zip=$1 folder=$2 expected=$3 left_out=${4:-^$} found
   mkdir "$folder"
   (cd "$folder" && unzip -q "$out/dist/$zip" && sha256sum -c --quiet SHA256SUMS) ||
     fail "$zip: its SHA256SUMS does not check"
-  found=$(cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+  found=$(cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | { grep -Ev "$left_out" || true; })
   if [ "$found" != "$expected" ]; then
     printf '%s holds:\n%s\nexpected:\n%s\n' "$zip" "$found" "$expected"
     exit 1
@@ -62,8 +64,13 @@ lib/cmake/Quorvane/QuorvaneConfig.cmake
 lib/cmake/Quorvane/QuorvaneConfigVersion.cmake
 lib/libQuorvane.dll.a
 nsis/Quorvane.nsh'
-check_zip "$kit_zip" "$out/kit" 'Quorvane.dll
+check_zip "$kit_zip" "$out/kit" 'LICENSE
+Quorvane.dll
+README.md
 SHA256SUMS
+notices/gcc-runtime.txt
+notices/googletest.txt
+notices/mingw-w64.txt
 quorvane_kit.exe
 quorvane_wine_codepage_tests.exe
 quorvane_wine_concurrency_tests.exe
@@ -73,7 +80,12 @@ quorvane_write.exe
 reader_test.cmd
 run-tests.cmd
 sample_host.exe
-sample_host_test.cmd'
+sample_host_test.cmd' '^(examples|harness|include|platform|tests)/.*\.(c|cpp|h|rc|manifest)$'
+# A failure names its source file as GoogleTest saw it; the kit holds each.
+for source in $(cd "$out/kit" && strings -a ./*.exe | grep -Eo '^\./(examples|harness|include|platform|tests)/[A-Za-z0-9_./-]+\.(c|cpp|h)$' |
+                LC_ALL=C sort -u); do
+  [ -f "$out/kit/$source" ] || fail "the kit's programs name $source, which the kit does not hold"
+done
 rm -rf "$out/kit"
 
 cmp "$out/unpacked/bin/Quorvane.dll" "$tested_dll" || fail "the release's DLL is not the one the tests ran"

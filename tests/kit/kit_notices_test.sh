@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The kit as it is zipped: its README and LICENSE are there, and every
+# program in it is covered by a notice in the LICENSE, for what it was
+# linked from and what it imports.
+#   kit_notices_test.sh PYTHON KIT_ZIP MAP_DIR OUT_DIR   (PYTHON: one with pefile)
+set -euo pipefail
+. "$(dirname "$0")/kit_helpers.sh"
+[ $# -eq 4 ] || { echo "usage: $(basename "$0") PYTHON KIT_ZIP MAP_DIR OUT_DIR"; exit 2; }
+unzip_kit "$2" "$4"
+for file in README.md LICENSE; do [ -s "$kit/$file" ] || fail "the kit has no $file"; done
+grep -q 'Copyright (c) 2026 Quorvane Project' "$kit/LICENSE" || fail "the kit's LICENSE is not ours"
+"$1" "$(dirname "$0")/notices.py" check "$kit" "$3"
