@@ -3,6 +3,8 @@
 #   dist/Quorvane-VERSION-win32.zip        the release
 #   dist/Quorvane-VERSION-win32-tests.zip  the test kit, with the same DLL
 #   dist/SHA256SUMS                        covering both zips
+# Each zip holds BUILD-INFO.txt: the version, and the commit and commit
+# date the sources are.
 #
 #   scripts/package.sh [--sign FILE.pfx | --sign-pkcs11 KEY_URI CERT_FILE]
 #
@@ -134,6 +136,21 @@ stage=$scratch/stage
 kit=$scratch/kit
 cmake --install "$build" --prefix "$stage" >/dev/null
 cmake --install "$build" --prefix "$kit" --component kit >/dev/null
+
+# What the sources are: the commit that git archive wrote into
+# release/BUILD-INFO.txt, or, in a clone, the one git gives; nothing of the
+# machine or the time of the build, so that both give the same zips.
+build_info=$(cat release/BUILD-INFO.txt)
+if [[ "$build_info" == *'$Format:'* ]]; then
+  if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$PWD" ]; then
+    build_info=$(git log -1 --format='commit: %H%ncommit date: %cI')
+    [ -z "$(git status --porcelain)" ] || build_info+=$'\nchanges not committed: yes'
+  else
+    build_info=$'commit: unknown (built from sources that are neither a git clone nor a git archive)'
+  fi
+fi
+printf 'Quorvane %s\n%s\n' "$version" "$build_info" >"$stage/BUILD-INFO.txt"
+cp "$stage/BUILD-INFO.txt" "$kit/BUILD-INFO.txt"
 
 if [ -n "$signing" ]; then
   if ! osslsigncode sign "${sign_with[@]}" -readpass "$secret_file" -h sha256 -n Quorvane \

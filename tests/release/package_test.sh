@@ -51,7 +51,8 @@ check_zip() {
     exit 1
   fi
 }
-check_zip "$release_zip" "$out/unpacked" 'CHANGELOG.md
+check_zip "$release_zip" "$out/unpacked" 'BUILD-INFO.txt
+CHANGELOG.md
 LICENSE
 README.md
 SECURITY.md
@@ -64,7 +65,8 @@ lib/cmake/Quorvane/QuorvaneConfig.cmake
 lib/cmake/Quorvane/QuorvaneConfigVersion.cmake
 lib/libQuorvane.dll.a
 nsis/Quorvane.nsh'
-check_zip "$kit_zip" "$out/kit" 'LICENSE
+check_zip "$kit_zip" "$out/kit" 'BUILD-INFO.txt
+LICENSE
 Quorvane.dll
 README.md
 SHA256SUMS
@@ -95,8 +97,13 @@ unzip -p "$out/dist/$kit_zip" run-tests.cmd >"$out/run-tests.cmd"
 grep -q $'^@echo off\r$' "$out/run-tests.cmd" || fail "run-tests.cmd lacks Windows line ends"
 grep -q 'Copyright (c) 2026 Quorvane Project' "$out/unpacked/LICENSE" ||
   fail "LICENSE lacks the copyright line"
-grep -q "^## \[$version\] - " "$out/unpacked/CHANGELOG.md" ||
+grep -q "^## \[$version\]" "$out/unpacked/CHANGELOG.md" ||
   fail "CHANGELOG.md has no entry for $version"
+if grep -q '^## \[Unreleased\]' "$out/unpacked/CHANGELOG.md"; then
+  fail "CHANGELOG.md ships an [Unreleased] section: what the zip holds is $version"
+fi
+[ "$(head -n 1 "$out/unpacked/BUILD-INFO.txt")" = "Quorvane $version" ] ||
+  fail "BUILD-INFO.txt does not start with the version"
 
 # The zip's README stands alone: its own title and introduction, nothing of
 # the sources' README's machinery, nothing outside the zip.
