@@ -20,5 +20,10 @@ mkdir -p "$out"
   -DQuorvane_DIR="$unpacked/lib/cmake/Quorvane"
 cmp "$out/build/Quorvane.dll" "$unpacked/bin/Quorvane.dll" ||
   fail "the host's build did not take the release's Quorvane.dll"
+# The other way the README gives: the release among the toolchain's roots.
+cp "$toolchain" "$out/rooted_toolchain.cmake"
+echo "list(APPEND CMAKE_FIND_ROOT_PATH \"$unpacked\")" >>"$out/rooted_toolchain.cmake"
+cmake -S "$host_source" -B "$out/rooted" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$out/rooted_toolchain.cmake" \
+  >"$out/rooted.log" 2>&1 || { cat "$out/rooted.log"; fail "find_package did not find the release among the toolchain's roots"; }
 
 "$(dirname "$0")/run_host.sh" "$wine_run" "$prefix" "$out/build/release_host.exe" "$out/run.txt"
