@@ -1,32 +1,68 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on Debian 12: the MinGW-w64 i686
-# cross compiler, Wine with 32-bit support, CMake, GoogleTest sources, the PE
-# reader used by the binary checks, clang for the fuzz and sanitizer builds,
-# and for the release: LLVM's dlltool and nm, lld-link, osslsigncode, openssl,
-# SoftHSM2 with OpenSC and openssl's PKCS#11 engine (signing with a key in a
-# token), NSIS and the zip tools; and npm with the workflow validator, which
-# goes into build/tools (not with --no-validator: building the release
-# needs no npm).
-#   scripts/install-deps.sh [--no-validator]
-# Does nothing for a tool that is already there.
+# Installs what building, testing and packaging need on Debian 12 or 13:
+# the MinGW-w64 i686 cross compiler, Wine with 32-bit support, CMake,
+# GoogleTest sources, the PE reader used by the binary checks, clang for the
+# fuzz and sanitizer builds, and for the release: LLVM's dlltool and nm,
+# lld-link, osslsigncode, openssl, SoftHSM2 with OpenSC and openssl's
+# PKCS#11 engine (signing with a key in a token), NSIS, git (the commit a
+# release records), the zip tools and xmllint; and npm with the workflow
+# validator, which goes into build/tools (not with --no-validator: building
+# the release needs no npm).
+#   scripts/install-deps.sh [--no-validator] [--clean-roots]
+# --clean-roots also installs what scripts/clean-root.sh needs on the host.
+# Does nothing for a tool that is already there at a version that works.
+#
+# Signing with a key in a PKCS#11 token needs osslsigncode 2.9 or later;
+# Debian 12's own is 2.5. There the script enables bookworm-backports in the
+# system's own apt sources, by adding that suite to the entry for bookworm,
+# and installs osslsigncode from it; apt takes nothing else from backports
+# unless asked.
 set -euo pipefail
 
-want_build=(g++ cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3-pefile googletest libgtest-dev)
+validator=yes
+clean_roots=no
+for option in "$@"; do
+  case "$option" in
+    --no-validator) validator=no ;;
+    --clean-roots) clean_roots=yes ;;
+    *) echo "usage: scripts/install-deps.sh [--no-validator] [--clean-roots]" >&2; exit 2 ;;
+  esac
+done
+
+# The names are Debian's unversioned ones, which each release points at its
+# own LLVM (14 on Debian 12, 19 on Debian 13).
+want_build=(g++ cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3-pefile
+            googletest libgtest-dev)
 want_wine=(wine wine64 wine32:i386)
-want_extra=(clang clang-format libclang-rt-14-dev libbenchmark-dev)
-want_release=(llvm-14 lld-14 osslsigncode openssl ca-certificates softhsm2 opensc
-              libengine-pkcs11-openssl nsis zip unzip)
+want_extra=(clang clang-format libclang-rt-dev libbenchmark-dev)
+want_release=(llvm lld osslsigncode openssl ca-certificates softhsm2 opensc
+              libengine-pkcs11-openssl nsis git binutils zip unzip libxml2-utils)
+want_roots=()
+[ "$clean_roots" = no ] || want_roots=(debootstrap git)
 # Any npm will do; Debian's is installed only where there is none.
 want_npm=()
 command -v npm >/dev/null 2>&1 || want_npm=(npm)
+osslsigncode_needed=2.9
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+# Whether version A is at least version B.
+at_least() { [ "$(printf '%s\n%s\n' "$2" "$1" | sort -V | head -n 1)" = "$2" ]; }
+osslsigncode_version() {
+  osslsigncode --version 2>/dev/null | sed -n '1s/^osslsigncode \([0-9.]*\).*/\1/p'
+}
 
 missing=()
 for pkg in "${want_build[@]}" "${want_wine[@]}" "${want_extra[@]}" "${want_release[@]}" \
-           "${want_npm[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+           "${want_roots[@]}" "${want_npm[@]}"; do
+  installed "$pkg" || missing+=("$pkg")
 done
+old_osslsigncode=no
+if installed osslsigncode && ! at_least "$(osslsigncode_version)" "$osslsigncode_needed"; then
+  old_osslsigncode=yes
+fi
+
 install_validator() {
-  [ "${1:-}" != --no-validator ] || return 0
+  [ "$validator" = yes ] || return 0
   local tools
   tools="$(dirname "$0")/../build/tools"
   [ -x "$tools/node_modules/.bin/action-validator" ] && return 0
@@ -34,17 +70,55 @@ install_validator() {
   npm install --prefix "$tools" --no-audit --no-fund --loglevel=error \
     @action-validator/cli@0.6.0 @action-validator/core@0.6.0 >/dev/null
 }
-if [ ${#missing[@]} -eq 0 ]; then
-  install_validator "$@"
+if [ ${#missing[@]} -eq 0 ] && [ "$old_osslsigncode" = no ]; then
+  install_validator
   exit 0
 fi
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+apt_install() { "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$@" >/dev/null; }
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo_cmd[@]}" dpkg --add-architecture i386
 fi
 "${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-install_validator "$@"
+
+# osslsigncode at a version that signs with a token: from the release's
+# backports where its own is older.
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+candidate=$(apt-cache policy osslsigncode | sed -n 's/^ *Candidate: \([0-9.]*\).*/\1/p')
+osslsigncode_from=()
+if ! at_least "${candidate:-0}" "$osslsigncode_needed"; then
+  backports=$codename-backports
+  if ! apt-cache policy | grep -q " $backports/main"; then
+    echo "install-deps.sh: enabling $backports in the system's apt sources, for osslsigncode $osslsigncode_needed"
+    for sources in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$sources" ] || continue
+      "${sudo_cmd[@]}" sed -i -E \
+        "/^Suites:/{/ $backports( |\$)/!s/^(Suites:.*[[:space:]])$codename([[:space:]]|\$)/\\1$codename $backports\\2/}" \
+        "$sources"
+    done
+    if [ -f /etc/apt/sources.list ]; then
+      "${sudo_cmd[@]}" sed -i -E \
+        "/^deb(\\s+\\[[^]]*\\])?\\s+\\S+\\s+$codename(\\s|\$)/{p;s/(\\s)$codename(\\s|\$)/\\1$backports\\2/}" \
+        /etc/apt/sources.list
+    fi
+    "${sudo_cmd[@]}" apt-get update -qq
+  fi
+  osslsigncode_from=(-t "$backports")
+fi
+
+others=()
+for pkg in "${missing[@]}"; do [ "$pkg" = osslsigncode ] || others+=("$pkg"); done
+[ ${#others[@]} -eq 0 ] || apt_install "${others[@]}"
+if [[ " ${missing[*]} " == *" osslsigncode "* ]] || [ "$old_osslsigncode" = yes ]; then
+  apt_install "${osslsigncode_from[@]}" osslsigncode
+fi
+found=$(osslsigncode_version)
+at_least "${found:-0}" "$osslsigncode_needed" || {
+  echo "install-deps.sh: osslsigncode ${found:-(none)} is too old: signing with a key in a" \
+       "PKCS#11 token needs $osslsigncode_needed or later" >&2
+  exit 1
+}
+install_validator

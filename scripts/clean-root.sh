@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Runs the README's test command in a minimal Debian root, on a fresh clone
+# of this tree's HEAD, so that nothing of the host's installed packages or
+# of an earlier build reaches it. Each release's root is made once, with
+# debootstrap from the package source the host's apt uses, and kept in
+# build/roots/RELEASE: a later run reuses it with what was installed there,
+# and takes a new clone. The root is entered in a mount namespace of its
+# own, so whatever is mounted in it goes when the run ends, fails or is
+# killed; nothing here deletes a root in which anything is mounted.
+#   scripts/clean-root.sh RELEASE [COMMAND]
+#     RELEASE  bookworm (Debian 12) or trixie (Debian 13)
+#     COMMAND  run by bash in the clone, as root; by default the README's
+#              test command, scripts/test.sh
+# Needs root, git and debootstrap (scripts/install-deps.sh --clean-roots
+# installs it). The host's certificate bundle and its proxy settings go
+# into the root, as a container takes its host's network settings.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tree=$PWD
+fail() { echo "clean-root.sh: $1" >&2; exit 1; }
+
+case "${1:-}" in
+  bookworm | trixie) release=$1 ;;
+  *) fail "usage: scripts/clean-root.sh bookworm|trixie [COMMAND]" ;;
+esac
+command=${2:-bash scripts/test.sh}
+[ "$(id -u)" -eq 0 ] || fail "runs as root: debootstrap, unshare and chroot need it"
+command -v debootstrap >/dev/null || fail "no debootstrap (scripts/install-deps.sh --clean-roots)"
+root=$tree/build/roots/$release
+mkdir -p "$tree/build/roots"
+
+# Whether anything is mounted at or below PATH, in this namespace.
+mounted_below() {
+  awk -v path="$1" '$2 == path || index($2, path "/") == 1 { found = 1 } END { exit !found }' \
+    /proc/self/mounts
+}
+# Deletes PATH, never while anything is mounted in it.
+remove() {
+  if mounted_below "$1"; then fail "something is still mounted below $1: not deleting it"; fi
+  rm -rf "$1"
+}
+
+# The URI of the Debian packages the host's apt uses, not its security ones.
+host_package_uri() {
+  local uri=
+  if compgen -G '/etc/apt/sources.list.d/*.sources' >/dev/null; then
+    uri=$(awk 'BEGIN { RS = ""; FS = "\n" }
+      {
+        types = uri = suites = ""
+        for (i = 1; i <= NF; i++) {
+          if ($i ~ /^Types:/) types = $i
+          if ($i ~ /^URIs:/) { split($i, words, " "); uri = words[2] }
+          if ($i ~ /^Suites:/) suites = $i
+        }
+        if (types ~ /(^|[ \t])deb([ \t]|$)/ && uri != "" && suites !~ /-security/) { print uri; exit }
+      }' /etc/apt/sources.list.d/*.sources)
+  fi
+  if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
+    uri=$(awk '$1 == "deb" { i = 2; if ($2 ~ /^\[/) while ($i !~ /\]$/) i++; if ($2 ~ /^\[/) i++
+                             if ($(i + 1) !~ /-security/) { print $i; exit } }' /etc/apt/sources.list)
+  fi
+  [ -n "$uri" ] || fail "found no Debian package source in the host's apt configuration"
+  echo "$uri"
+}
+
+if [ ! -f "$root/.quorvane-root" ]; then
+  remove "$root"
+  echo "== making a $release root in $root"
+  debootstrap --variant=minbase "$release" "$root" "$(host_package_uri)" \
+    >"$root.debootstrap.log" 2>&1 || { tail -n 30 "$root.debootstrap.log"; fail "debootstrap failed"; }
+  touch "$root/.quorvane-root"
+fi
+
+# A new clone each run, so that no earlier build is reused.
+remove "$root/src"
+git clone -q --no-local "$tree" "$root/src"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+host_bundle=/etc/ssl/certs/ca-certificates.crt
+environment=(PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root
+             LANG=C.UTF-8 TERM=dumb DEBIAN_FRONTEND=noninteractive "CI=${CI:-}")
+if [ -f "$host_bundle" ]; then
+  cp "$host_bundle" "$root/etc/host-ca-certificates.crt"
+  environment+=(NODE_EXTRA_CA_CERTS=/etc/host-ca-certificates.crt
+                SSL_CERT_FILE=/etc/host-ca-certificates.crt)
+fi
+for name in http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY; do
+  [ -z "${!name:-}" ] || environment+=("$name=${!name}")
+done
+
+echo "== $release: $command"
+# In a mount namespace of its own: /proc, /sys and a /dev made here, not the
+# host's, all gone with the namespace.
+unshare --mount --propagation private --fork -- bash -c '
+  set -e
+  root=$1
+  shift
+  mount -t proc proc "$root/proc"
+  mount -t sysfs sysfs "$root/sys"
+  mount -t tmpfs -o mode=755,nosuid dev "$root/dev"
+  for node in null:1:3 zero:1:5 full:1:7 random:1:8 urandom:1:9 tty:5:0; do
+    IFS=: read -r name major minor <<<"$node"
+    mknod -m 666 "$root/dev/$name" c "$major" "$minor"
+  done
+  mkdir "$root/dev/pts" "$root/dev/shm"
+  mount -t devpts -o newinstance,ptmxmode=666 devpts "$root/dev/pts"
+  ln -s pts/ptmx "$root/dev/ptmx"
+  mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
+  ln -s /proc/self/fd "$root/dev/fd"
+  exec chroot "$root" /usr/bin/env -i "$@"
+' _ "$root" "${environment[@]}" bash -c "cd /src && $command" </dev/null
