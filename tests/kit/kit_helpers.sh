@@ -14,13 +14,14 @@ unzip_kit() {
   unzip -q "$1" -d "$kit"
 }
 
-# Runs the unzipped kit's run-tests.cmd with Wine's cmd, its output shown
-# and kept in OUT_DIR/run.txt. Gives run-tests.cmd's exit code.
-#   run_kit WINE_RUN PREFIX OUT_DIR
+# Runs the unzipped kit's run-tests.cmd with Windows' cmd from the prompt
+# PROMPT_EXE (quorvane_elevated or quorvane_limited), as a user would, its
+# output shown and kept in OUT_DIR/run.txt. Gives run-tests.cmd's exit code.
+#   run_kit WINE_RUN PREFIX OUT_DIR PROMPT_EXE
 run_kit() {
   local windows_path status=0
   windows_path="Z:$(printf '%s' "$kit/run-tests.cmd" | tr / '\\')"
-  "$1" "$2" cmd /c "$windows_path" >"$3/run.raw" 2>&1 </dev/null || status=$?
+  "$1" "$2" "$4" cmd /c "$windows_path" >"$3/run.raw" 2>&1 </dev/null || status=$?
   tr -d '\r' <"$3/run.raw" >"$3/run.txt"
   cat "$3/run.txt"
   return "$status"

@@ -5,15 +5,17 @@
 # must exit 1, its closing line must count the three failures, every XML
 # file must still be valid JUnit XML, and each failure must hold what
 # failed.
-#   kit_planted_test.sh WINE_RUN PREFIX KIT_ZIP PLANTED_EXE OUT_DIR
+#   kit_planted_test.sh WINE_RUN PREFIX KIT_ZIP ELEVATED_EXE PLANTED_EXE OUT_DIR
 set -euo pipefail
 . "$(dirname "$0")/kit_helpers.sh"
-[ $# -eq 5 ] || { echo "usage: $(basename "$0") WINE_RUN PREFIX KIT_ZIP PLANTED_EXE OUT_DIR"; exit 2; }
+[ $# -eq 6 ] ||
+  { echo "usage: $(basename "$0") WINE_RUN PREFIX KIT_ZIP ELEVATED_EXE PLANTED_EXE OUT_DIR"; exit 2; }
 wine_run=$1
 prefix=$2
 kit_zip=$3
-planted=$4
-out=$5
+elevated=$4
+planted=$5
+out=$6
 
 unzip_kit "$kit_zip" "$out"
 cp "$planted" "$kit/quorvane_wine_concurrency_tests.exe"
@@ -23,7 +25,7 @@ printf '@echo off\r\necho planted failure: ^<HKLM^> ^& "quoted"\r\nexit /b 7\r\n
   >"$kit/reader_test.cmd"
 
 status=0
-run_kit "$wine_run" "$prefix" "$out" || status=$?
+run_kit "$wine_run" "$prefix" "$out" "$elevated" || status=$?
 [ "$status" -eq 1 ] || fail "run-tests.cmd exited with $status, not 1, on a failing run"
 last=$(tail -n 1 "$out/run.txt")
 [[ "$last" =~ ^[1-9][0-9]*\ passed,\ 3\ failed,\ [0-9]+\ skipped$ ]] ||

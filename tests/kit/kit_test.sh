@@ -1,25 +1,29 @@
 #!/usr/bin/env bash
 # The test kit as a user runs it: unzipped into a folder whose path has
-# spaces, then run-tests.cmd by Windows' own cmd. Its report must describe
-# the system it ran on, it must exit 0, count no failed test case and the
-# skipped ones this system gives, and every XML file it wrote must parse.
-#   kit_test.sh WINE_RUN PREFIX KIT_ZIP OUT_DIR CODE_PAGE VIEWS SKIPPED
+# spaces, then run-tests.cmd by Windows' own cmd from an elevated prompt.
+# Its report must describe the system it ran on, it must exit 0, count no
+# failed test case and the skipped ones this system gives, and every XML
+# file it wrote must be valid JUnit XML.
+#   kit_test.sh WINE_RUN PREFIX KIT_ZIP ELEVATED_EXE OUT_DIR CODE_PAGE VIEWS SKIPPED
 # CODE_PAGE is the ANSI code page that the locale (LC_ALL) gives, VIEWS the
 # registry views of a 32-bit process in that prefix.
 set -euo pipefail
 . "$(dirname "$0")/kit_helpers.sh"
-[ $# -eq 7 ] || { echo "usage: $(basename "$0") WINE_RUN PREFIX KIT_ZIP OUT_DIR CODE_PAGE VIEWS SKIPPED"; exit 2; }
+[ $# -eq 8 ] ||
+  { echo "usage: $(basename "$0") WINE_RUN PREFIX KIT_ZIP ELEVATED_EXE OUT_DIR CODE_PAGE VIEWS SKIPPED"; exit 2; }
 wine_run=$1
 prefix=$2
 kit_zip=$3
-out=$4
-code_page=$5
-views=$6
-skipped=$7
+elevated=$4
+out=$5
+code_page=$6
+views=$7
+skipped=$8
 
 unzip_kit "$kit_zip" "$out"
 status=0
-run_kit "$wine_run" "$prefix" "$out" || status=$?
+run_kit "$wine_run" "$prefix" "$out" "$elevated" || status=$?
+report_says "Elevated:" yes
 report_says "ANSI code page:" "$code_page"
 report_says "Registry views:" "$views"
 [ "$status" -eq 0 ] || fail "run-tests.cmd exited with $status"

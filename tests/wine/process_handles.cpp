@@ -16,12 +16,15 @@ constexpr int kGapAfterTheLast = 256;
 
 }  // namespace
 
-// Handle values are probed with GetHandleInformation, which asks about
-// this process's own table only; walking the system-wide table instead has
-// crashed Wine 8.0's wineserver.
-// Each probe is a round trip to Wine's server, so the probing stops at the
-// gap that follows the last handle.
+// Where the system counts the handles, its count is taken. Where it does
+// not (Wine 8.0 answers with a count of 0, which no process has), handle
+// values are probed with GetHandleInformation, which asks about this
+// process's own table only; walking the system-wide table instead has
+// crashed Wine 8.0's wineserver. Each probe is a round trip to Wine's
+// server, so the probing stops at the gap that follows the last handle.
 std::size_t ProcessHandleCount() {
+  DWORD counted = 0;
+  if (GetProcessHandleCount(GetCurrentProcess(), &counted) && counted != 0) return counted;
   std::size_t count = 0;
   ULONG_PTR highest = 0;
   int free_in_a_row = 0;

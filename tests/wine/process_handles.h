@@ -2,6 +2,6 @@
 
 #include <cstddef>
 
-// How many handles this process holds. (GetProcessHandleCount cannot be
-// trusted for this: Wine's always gives 0.)
+// How many handles this process holds: the system's count where it gives
+// one, or else the handle values in use, probed.
 std::size_t ProcessHandleCount();
