@@ -11,9 +11,9 @@
 #     RELEASE  bookworm (Debian 12) or trixie (Debian 13)
 #     COMMAND  run by bash in the clone, as root; by default the README's
 #              test command, scripts/test.sh
-# Needs root, git and debootstrap (scripts/install-deps.sh --clean-roots
-# installs it). The host's certificate bundle and its proxy settings go
-# into the root, as a container takes its host's network settings.
+# Needs root and git; installs debootstrap where it is missing. The host's
+# certificate bundle and its proxy settings go into the root, as a
+# container takes its host's network settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree=$PWD
@@ -25,7 +25,10 @@ case "${1:-}" in
 esac
 command=${2:-bash scripts/test.sh}
 [ "$(id -u)" -eq 0 ] || fail "runs as root: debootstrap, unshare and chroot need it"
-command -v debootstrap >/dev/null || fail "no debootstrap (scripts/install-deps.sh --clean-roots)"
+command -v git >/dev/null || fail "needs git, to clone the tree into the root"
+if ! command -v debootstrap >/dev/null; then
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null
+fi
 root=$tree/build/roots/$release
 mkdir -p "$tree/build/roots"
 

@@ -8,8 +8,7 @@
 # release records), the zip tools and xmllint; and npm with the workflow
 # validator, which goes into build/tools (not with --no-validator: building
 # the release needs no npm).
-#   scripts/install-deps.sh [--no-validator] [--clean-roots]
-# --clean-roots also installs what scripts/clean-root.sh needs on the host.
+#   scripts/install-deps.sh [--no-validator]
 # Does nothing for a tool that is already there at a version that works.
 #
 # Signing with a key in a PKCS#11 token needs osslsigncode 2.9 or later;
@@ -20,12 +19,10 @@
 set -euo pipefail
 
 validator=yes
-clean_roots=no
 for option in "$@"; do
   case "$option" in
     --no-validator) validator=no ;;
-    --clean-roots) clean_roots=yes ;;
-    *) echo "usage: scripts/install-deps.sh [--no-validator] [--clean-roots]" >&2; exit 2 ;;
+    *) echo "usage: scripts/install-deps.sh [--no-validator]" >&2; exit 2 ;;
   esac
 done
 
@@ -37,8 +34,6 @@ want_wine=(wine wine64 wine32:i386)
 want_extra=(clang clang-format libclang-rt-dev libbenchmark-dev)
 want_release=(llvm lld osslsigncode openssl ca-certificates softhsm2 opensc
               libengine-pkcs11-openssl nsis git binutils zip unzip libxml2-utils)
-want_roots=()
-[ "$clean_roots" = no ] || want_roots=(debootstrap git)
 # Any npm will do; Debian's is installed only where there is none.
 want_npm=()
 command -v npm >/dev/null 2>&1 || want_npm=(npm)
@@ -53,7 +48,7 @@ osslsigncode_version() {
 
 missing=()
 for pkg in "${want_build[@]}" "${want_wine[@]}" "${want_extra[@]}" "${want_release[@]}" \
-           "${want_roots[@]}" "${want_npm[@]}"; do
+           "${want_npm[@]}"; do
   installed "$pkg" || missing+=("$pkg")
 done
 old_osslsigncode=no

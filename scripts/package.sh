@@ -142,6 +142,8 @@ cmake --install "$build" --prefix "$kit" --component kit >/dev/null
 # machine or the time of the build, so that both give the same zips.
 build_info=$(cat release/BUILD-INFO.txt)
 if [[ "$build_info" == *'$Format:'* ]]; then
+  # A clone made by another user (a CI container's checkout) is still ours.
+  git() { command git -c safe.directory="$PWD" "$@"; }
   if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$PWD" ]; then
     build_info=$(git log -1 --format='commit: %H%ncommit date: %cI')
     [ -z "$(git status --porcelain)" ] || build_info+=$'\nchanges not committed: yes'
