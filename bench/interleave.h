@@ -37,14 +37,16 @@ inline double Percentile(std::vector<double> values, double fraction) {
 }
 inline double Median(const std::vector<double>& values) { return Percentile(values, 0.5); }
 
-// Each round runs every group, in an order that turns by one group from
-// round to round; the members of a group run side by side, so that a pair
-// compared in a round met the same conditions. Their order flips after each
-// full turn, so each member meets each neighbour, in each position, equally
-// often (flipping every round would not: the group after a slow one would
-// then have one member first more often than the other).
-inline void RunInterleaved(std::vector<std::vector<Measure*>>& groups, int rounds) {
-  for (int round = 0; round < rounds; ++round) {
+// Runs the rounds and gives how many ran. Each round runs every group, in an order that turns by
+// one group from round to round; the members of a group run side by side, so that a pair compared
+// in a round met the same conditions. Their order flips after each full turn, so each member meets
+// each neighbour, in each position, equally often (flipping every round would not: the group after
+// a slow one would then have one member first more often than the other). With a deadline
+// (NowNs()), no round starts after it.
+inline int RunInterleaved(std::vector<std::vector<Measure*>>& groups, int rounds,
+                          double deadline_ns = 0) {
+  int round = 0;
+  for (; round < rounds && (deadline_ns == 0 || NowNs() < deadline_ns); ++round) {
     const bool flipped = (round / groups.size()) % 2 == 1;
     for (std::size_t g = 0; g < groups.size(); ++g) {
       const std::vector<Measure*>& group = groups[(g + round) % groups.size()];
@@ -57,6 +59,7 @@ inline void RunInterleaved(std::vector<std::vector<Measure*>>& groups, int round
       }
     }
   }
+  return round;
 }
 
 // a/b in each round, from that round's side-by-side batches.

@@ -4,6 +4,10 @@
 // one run, interleaved round by round, so drift hits them alike.
 //   quorvane_bench [--short] [--rounds N] [--calibrate]   (505 rounds by
 //   default)
+//   quorvane_bench --kit RESULTS_DIR
+//     As the test kit runs it: each export against the calls by hand, with
+//     their flush, for at most about 8 seconds, and the figures also as the
+//     properties of RESULTS_DIR\TEST-benchmark.xml (JUnit XML).
 
 #include <windows.h>
 
@@ -180,6 +184,10 @@ struct Options {
   // Times each export against itself in the floor's place: any ratio away
   // from 1 is then the method's own error.
   bool calibrate = false;
+  // The test kit's results folder, where the figures go too; then no round
+  // starts after `seconds`, and reg.exe and loading are left out.
+  std::string results;
+  double seconds = 0;
 };
 
 bool ReadArguments(int argc, char** argv, Options& options) {
@@ -191,6 +199,11 @@ bool ReadArguments(int argc, char** argv, Options& options) {
       options.calibrate = true;
     } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
       options.rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--kit") == 0 && i + 1 < argc) {
+      options.results = argv[++i];
+      options.rounds = 1000;
+      options.batch = 10;
+      options.seconds = 8;
     } else {
       return false;
     }
@@ -272,32 +285,76 @@ void MeasureExports(const Options& options) {
                      {std::string("floor: ") + row.floor, options.batch, row.prepare,
                       Batch(row.floor, floor)}});
   }
+  const bool kit = !options.results.empty();
   Measure reg_exe{"reg.exe add /reg:64, one process", 1, nullptr,
                   Batch("reg.exe add", [](int) { return RegExeAdd(); })};
   std::vector<std::vector<Measure*>> groups;
   for (Pair& pair : pairs) groups.push_back({&pair.on_export, &pair.on_floor});
-  groups.push_back({&reg_exe});
+  if (!kit) groups.push_back({&reg_exe});
 
   DeleteBenchKeys();
-  RunInterleaved(groups, options.rounds);
+  const double started = NowNs();
+  const int rounds = RunInterleaved(groups, options.rounds,
+                                    options.seconds > 0 ? started + options.seconds * 1e9 : 0);
+  const double seconds = (NowNs() - started) / 1e9;
   DeleteBenchKeys();
 
-  std::printf(
-      "per call, median of %d interleaved rounds (%d calls a round; "
-      "reg.exe 1):\n",
-      options.rounds, options.batch);
+  std::printf("per call, median of %d interleaved rounds (%d calls a round%s):\n", rounds,
+              options.batch, kit ? "" : "; reg.exe 1");
   for (const Pair& pair : pairs) {
     Print(pair.on_export);
     Print(pair.on_floor);
   }
-  Print(reg_exe);
+  if (!kit) Print(reg_exe);
   std::printf("export/%s, median of the rounds' ratios:\n",
               options.calibrate ? "the same export (calibration)" : "floor");
   for (const Pair& pair : pairs) {
     PrintRatio(pair.on_export.name + " / floor", pair.on_export, pair.on_floor);
   }
-  std::printf("ratio reg.exe/RegDBSetKeyValue_64: %.0fx\n",
-              Median(reg_exe.ns_per_call) / Median(pairs.front().on_export.ns_per_call));
+  if (!kit) {
+    std::printf("ratio reg.exe/RegDBSetKeyValue_64: %.0fx\n",
+                Median(reg_exe.ns_per_call) / Median(pairs.front().on_export.ns_per_call));
+    return;
+  }
+
+  // The same figures for a JUnit reader: one test case that always passes,
+  // for a benchmark never fails a run, and the figures as its suite's
+  // properties.
+  std::string properties;
+  const auto property = [&](const std::string& name, const std::string& value) {
+    properties += "      <property name=\"" + name + "\" value=\"" + value + "\"/>\n";
+  };
+  const auto figure = [](double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return std::string(text);
+  };
+  property("rounds", std::to_string(rounds));
+  for (const Pair& pair : pairs) {
+    property(pair.on_export.name + ": microseconds per call",
+             figure(Median(pair.on_export.ns_per_call) / 1e3));
+    property(pair.on_export.name + ": by hand, with the flush, microseconds per call",
+             figure(Median(pair.on_floor.ns_per_call) / 1e3));
+    property(pair.on_export.name + ": ratio to by hand",
+             figure(Median(RoundRatios(pair.on_export, pair.on_floor))));
+  }
+  char time[32];
+  std::snprintf(time, sizeof time, "%.3f", seconds);
+  const std::string counts =
+      std::string(" tests=\"1\" failures=\"0\" errors=\"0\" time=\"") + time + "\"";
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"benchmark\"" + counts +
+      ">\n  <testsuite name=\"benchmark\"" + counts + " skipped=\"0\">\n    <properties>\n" +
+      properties +
+      "    </properties>\n    <testcase name=\"ExportsAgainstTheCallsByHand\" "
+      "classname=\"benchmark\" time=\"" +
+      time + "\"/>\n  </testsuite>\n</testsuites>\n";
+  const std::string path = options.results + "\\TEST-benchmark.xml";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr || std::fwrite(xml.data(), 1, xml.size(), file) != xml.size()) {
+    Fail("writing the results", static_cast<LONG>(GetLastError()));
+  }
+  std::fclose(file);
 }
 
 }  // namespace
@@ -305,10 +362,10 @@ void MeasureExports(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ReadArguments(argc, argv, options)) {
-    std::printf("usage: quorvane_bench [--short] [--rounds N] [--calibrate]\n");
+    std::printf("usage: quorvane_bench [--short] [--rounds N] [--calibrate] | --kit RESULTS_DIR\n");
     return 2;
   }
-  MeasureLoading(options);
+  if (options.results.empty()) MeasureLoading(options);
   MeasureExports(options);
   return 0;
 }

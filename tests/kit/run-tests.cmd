@@ -28,6 +28,7 @@ call :program quorvane_wine_codepage_tests
 call :program quorvane_wine_utf8_tests
 call :script reader_test
 call :script sample_host_test
+call :benchmark
 
 echo.
 echo == All programs
@@ -56,6 +57,16 @@ set "programs=%programs% %~1"
 echo == %~1
 "%kit%\quorvane_kit.exe" check "%results%" %~1
 call :finish %~1 %errorlevel%
+exit /b 0
+
+rem What each export costs here against the same calls made by hand, with
+rem their flush: printed, and kept as the properties of TEST-benchmark.xml.
+rem A benchmark never fails the run.
+:benchmark
+echo == benchmark
+"%kit%\quorvane_bench.exe" --kit "%results%" >"%results%\benchmark.log" 2>&1
+if errorlevel 1 echo    the benchmark could not run here:
+type "%results%\benchmark.log"
 exit /b 0
 
 rem Keeps a program's exit code, and shows its output when it failed.

@@ -73,6 +73,7 @@ SHA256SUMS
 notices/gcc-runtime.txt
 notices/googletest.txt
 notices/mingw-w64.txt
+quorvane_bench.exe
 quorvane_kit.exe
 quorvane_wine_codepage_tests.exe
 quorvane_wine_concurrency_tests.exe
@@ -82,9 +83,9 @@ quorvane_write.exe
 reader_test.cmd
 run-tests.cmd
 sample_host.exe
-sample_host_test.cmd' '^(examples|harness|include|platform|tests)/.*\.(c|cpp|h|rc|manifest)$'
+sample_host_test.cmd' '^(bench|examples|harness|include|platform|tests)/.*\.(c|cpp|h|rc|manifest)$'
 # A failure names its source file as GoogleTest saw it; the kit holds each.
-for source in $(cd "$out/kit" && strings -a ./*.exe | grep -Eo '^\./(examples|harness|include|platform|tests)/[A-Za-z0-9_./-]+\.(c|cpp|h)$' |
+for source in $(cd "$out/kit" && strings -a ./*.exe | grep -Eo '^\./(bench|examples|harness|include|platform|tests)/[A-Za-z0-9_./-]+\.(c|cpp|h)$' |
                 LC_ALL=C sort -u); do
   [ -f "$out/kit/$source" ] || fail "the kit's programs name $source, which the kit does not hold"
 done
