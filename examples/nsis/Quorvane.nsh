@@ -53,16 +53,18 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 
 ; A text's ANSI form takes at most three bytes for each UTF-16 unit.
 !define /math _QUORVANE_ANSI_BYTES ${NSIS_MAX_STRLEN} * 3
+!define /math _QUORVANE_BUFFER_BYTES ${_QUORVANE_ANSI_BYTES} * 3
 
 ; What the macros share, declared with the first one used: a counter that
-; makes each use's labels its own, and the buffers of one call's texts.
+; makes each use's labels its own, the buffer of one call's texts, and the
+; code page, asked for once. Where the second and third texts are in the
+; buffer is declared with the first call that has them: a variable that no
+; call uses would be a warning.
 !macro _QuorvaneDeclare
   !ifndef _QUORVANE_DECLARED
     !define _QUORVANE_DECLARED
     !define _QUORVANE_USE 0
-    Var /GLOBAL QuorvaneKeyText
-    Var /GLOBAL QuorvaneNameText
-    Var /GLOBAL QuorvaneValueText
+    Var /GLOBAL QuorvaneBuffer
     Var /GLOBAL QuorvaneResult
     !ifdef QUORVANE_UTF8
       Var /GLOBAL QuorvaneCodePage
@@ -71,49 +73,56 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
   !define /redef /math _QUORVANE_USE ${_QUORVANE_USE} + 1
 !macroend
 
-; Puts into VARIABLE a buffer of its own holding the ANSI form of TEXT, or
-; 0 when there is no buffer. TEXT reaches the conversion through the stack.
-!macro _QuorvaneText VARIABLE TEXT
-  System::Alloc ${_QUORVANE_ANSI_BYTES}
-  Pop ${VARIABLE}
-  IntCmp ${VARIABLE} 0 +3
+; Writes the ANSI form of TEXT at AT, a place of _QUORVANE_ANSI_BYTES in the
+; call's buffer. TEXT reaches the conversion through the stack.
+!macro _QuorvaneText AT TEXT
   Push "${TEXT}"
   !ifdef NSIS_UNICODE
-    System::Call 'kernel32::WideCharToMultiByte(i 0, i 0, w s, i -1, p ${VARIABLE}, i ${_QUORVANE_ANSI_BYTES}, p 0, p 0)'
+    System::Call 'kernel32::WideCharToMultiByte(i 0, i 0, w s, i -1, p ${AT}, i ${_QUORVANE_ANSI_BYTES}, p 0, p 0)'
   !else
-    System::Call 'kernel32::lstrcpynA(p ${VARIABLE}, m s, i ${_QUORVANE_ANSI_BYTES})'
+    System::Call 'kernel32::lstrcpynA(p ${AT}, m s, i ${_QUORVANE_ANSI_BYTES})'
   !endif
 !macroend
 
-; Calls the export CALL, whose text arguments are the buffers of KEY, NAME
-; and VALUE (the last two may be unused), and puts its result into RESULT;
-; or refuses, as the header says, and calls nothing. RESULT is written last:
-; it may be a variable that a text is read from.
-!macro _QuorvaneCall CALL KEY NAME VALUE RESULT
+; Calls the export CALL with the ANSI forms of its TEXTS (1 to 3: KEY, then
+; NAME, then VALUE), at $QuorvaneBuffer, $QuorvaneNameText and
+; $QuorvaneValueText, and puts its result into RESULT; or refuses, as the
+; header says, and calls nothing. RESULT is written last: it may be a
+; variable that a text is read from.
+!macro _QuorvaneCall CALL TEXTS KEY NAME VALUE RESULT
   !insertmacro _QuorvaneDeclare
   !define _QUORVANE_THIS ${_QUORVANE_USE}
-  StrCpy $QuorvaneKeyText 0
-  StrCpy $QuorvaneNameText 0
-  StrCpy $QuorvaneValueText 0
   !ifdef QUORVANE_UTF8
+    StrCmp $QuorvaneCodePage "" 0 +3
     System::Call 'kernel32::GetACP() i .s'
     Pop $QuorvaneCodePage
     StrCpy $QuorvaneResult 1113
     StrCmp $QuorvaneCodePage 65001 0 _quorvane_done_${_QUORVANE_THIS}
   !endif
   StrCpy $QuorvaneResult 8
-  !insertmacro _QuorvaneText $QuorvaneKeyText "${KEY}"
-  IntCmp $QuorvaneKeyText 0 _quorvane_free_${_QUORVANE_THIS}
-  !insertmacro _QuorvaneText $QuorvaneNameText "${NAME}"
-  IntCmp $QuorvaneNameText 0 _quorvane_free_${_QUORVANE_THIS}
-  !insertmacro _QuorvaneText $QuorvaneValueText "${VALUE}"
-  IntCmp $QuorvaneValueText 0 _quorvane_free_${_QUORVANE_THIS}
+  System::Alloc ${_QUORVANE_BUFFER_BYTES}
+  Pop $QuorvaneBuffer
+  IntCmp $QuorvaneBuffer 0 _quorvane_done_${_QUORVANE_THIS}
+  !insertmacro _QuorvaneText $QuorvaneBuffer "${KEY}"
+  !if ${TEXTS} > 1
+    !ifndef _QUORVANE_NAME_DECLARED
+      !define _QUORVANE_NAME_DECLARED
+      Var /GLOBAL QuorvaneNameText
+    !endif
+    IntOp $QuorvaneNameText $QuorvaneBuffer + ${_QUORVANE_ANSI_BYTES}
+    !insertmacro _QuorvaneText $QuorvaneNameText "${NAME}"
+  !endif
+  !if ${TEXTS} > 2
+    !ifndef _QUORVANE_VALUE_DECLARED
+      !define _QUORVANE_VALUE_DECLARED
+      Var /GLOBAL QuorvaneValueText
+    !endif
+    IntOp $QuorvaneValueText $QuorvaneNameText + ${_QUORVANE_ANSI_BYTES}
+    !insertmacro _QuorvaneText $QuorvaneValueText "${VALUE}"
+  !endif
   System::Call '"${QUORVANE_DLL}"::${CALL} i .s ?c'
   Pop $QuorvaneResult
-  _quorvane_free_${_QUORVANE_THIS}:
-  System::Free $QuorvaneKeyText
-  System::Free $QuorvaneNameText
-  System::Free $QuorvaneValueText
+  System::Free $QuorvaneBuffer
   _quorvane_done_${_QUORVANE_THIS}:
   StrCpy ${RESULT} $QuorvaneResult
   !undef _QUORVANE_THIS
@@ -127,8 +136,8 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 ; access), or a refusal as above.
 !macro QuorvaneSetKeyValue ROOT KEY NAME TYPE VALUE RESULT
   !insertmacro _QuorvaneCall \
-    'RegDBSetKeyValue_64(p ${ROOT}, p $QuorvaneKeyText, p $QuorvaneNameText, i ${TYPE}, p $QuorvaneValueText)' \
-    "${KEY}" "${NAME}" "${VALUE}" ${RESULT}
+    'RegDBSetKeyValue_64(p ${ROOT}, p $QuorvaneBuffer, p $QuorvaneNameText, i ${TYPE}, p $QuorvaneValueText)' \
+    3 "${KEY}" "${NAME}" "${VALUE}" ${RESULT}
 !macroend
 
 ; Writes NUMBER, an NSIS integer (decimal, or 0x... as NSIS reads it), as a
@@ -151,8 +160,8 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 ; above.
 !macro QuorvaneDeleteValue ROOT KEY NAME RESULT
   !insertmacro _QuorvaneCall \
-    'RegDeleteValue_64(p ${ROOT}, p $QuorvaneKeyText, p $QuorvaneNameText)' \
-    "${KEY}" "${NAME}" "" ${RESULT}
+    'RegDeleteValue_64(p ${ROOT}, p $QuorvaneBuffer, p $QuorvaneNameText)' \
+    2 "${KEY}" "${NAME}" "" ${RESULT}
 !macroend
 
 ; Deletes one key that has no subkeys; to delete a tree, use NSIS's own
@@ -163,7 +172,7 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 ; installer deleting its own key); 5 it still has subkeys; 87 KEY is empty;
 ; otherwise the system's code from the delete, or a refusal as above.
 !macro QuorvaneDeleteKey ROOT KEY RESULT
-  !insertmacro _QuorvaneCall 'RegDBDelKey_64(p ${ROOT}, p $QuorvaneKeyText)' "${KEY}" "" "" ${RESULT}
+  !insertmacro _QuorvaneCall 'RegDBDelKey_64(p ${ROOT}, p $QuorvaneBuffer)' 1 "${KEY}" "" "" ${RESULT}
 !macroend
 
 !endif

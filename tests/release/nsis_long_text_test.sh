@@ -33,7 +33,7 @@ run_installer() {
   local mode=$1 expected=$2 folder=$out/$1 line number=0
   shift 2
   mkdir -p "$folder"
-  makensis -V2 -X"!addincludedir $include" -DQUORVANE_DLL_SOURCE="$dll" \
+  makensis -V2 -WX -X"!addincludedir $include" -DQUORVANE_DLL_SOURCE="$dll" \
     -DOUTFILE="$folder/long_text.exe" "$@" "$(dirname "$0")/long_text/long_text.nsi" \
     >"$folder/makensis.log" 2>&1 || { cat "$folder/makensis.log"; fail "makensis failed ($mode)"; }
   "$wine_run" "$prefix" "$folder/long_text.exe" /S >"$folder/run.txt" 2>&1 </dev/null ||

@@ -20,7 +20,7 @@ reg() { "$wine_run" "$prefix" 'C:\windows\system32\reg.exe' "$@" >"$out/reg.txt"
 fail() { echo "$1"; tr -d '\r' <"$out/reg.txt"; exit 1; }
 for view in 64 32; do reg delete "$key" /f /reg:$view || true; done
 
-makensis -V2 -DQUORVANE_DLL_SOURCE="$dll" -DOUTFILE="$out/example.exe" "$example/example.nsi" \
+makensis -V2 -WX -DQUORVANE_DLL_SOURCE="$dll" -DOUTFILE="$out/example.exe" "$example/example.nsi" \
   >"$out/makensis.log" 2>&1 || { cat "$out/makensis.log"; exit 1; }
 "$wine_run" "$prefix" "$out/example.exe" /S >"$out/run.txt" 2>&1 </dev/null ||
   { cat "$out/run.txt"; echo "the installer failed"; exit 1; }
