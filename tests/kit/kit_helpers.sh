@@ -1,9 +1,5 @@
 # What the kit's checks share; sourced, after `set -euo pipefail`.
-
-fail() {
-  echo "$1"
-  exit 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/check_helpers.sh"
 
 # Unzips the kit into OUT_DIR/a folder with spaces/kit, and sets $kit to it.
 #   unzip_kit KIT_ZIP OUT_DIR

@@ -5,7 +5,7 @@
 #   kit_not_elevated_test.sh WINE_RUN PREFIX KIT_ZIP LIMITED_EXE OUT_DIR
 set -euo pipefail
 . "$(dirname "$0")/kit_helpers.sh"
-[ $# -eq 5 ] || { echo "usage: $(basename "$0") WINE_RUN PREFIX KIT_ZIP LIMITED_EXE OUT_DIR"; exit 2; }
+arguments 5 "WINE_RUN PREFIX KIT_ZIP LIMITED_EXE OUT_DIR" "$@"
 wine_run=$1
 prefix=$2
 kit_zip=$3

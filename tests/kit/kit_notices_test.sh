@@ -5,7 +5,7 @@
 #   kit_notices_test.sh PYTHON KIT_ZIP MAP_DIR OUT_DIR   (PYTHON: one with pefile)
 set -euo pipefail
 . "$(dirname "$0")/kit_helpers.sh"
-[ $# -eq 4 ] || { echo "usage: $(basename "$0") PYTHON KIT_ZIP MAP_DIR OUT_DIR"; exit 2; }
+arguments 4 "PYTHON KIT_ZIP MAP_DIR OUT_DIR" "$@"
 unzip_kit "$2" "$4"
 for file in README.md LICENSE; do [ -s "$kit/$file" ] || fail "the kit has no $file"; done
 grep -q 'Copyright (c) 2026 Quorvane Project' "$kit/LICENSE" || fail "the kit's LICENSE is not ours"

@@ -8,8 +8,7 @@
 #   kit_planted_test.sh WINE_RUN PREFIX KIT_ZIP ELEVATED_EXE PLANTED_EXE OUT_DIR
 set -euo pipefail
 . "$(dirname "$0")/kit_helpers.sh"
-[ $# -eq 6 ] ||
-  { echo "usage: $(basename "$0") WINE_RUN PREFIX KIT_ZIP ELEVATED_EXE PLANTED_EXE OUT_DIR"; exit 2; }
+arguments 6 "WINE_RUN PREFIX KIT_ZIP ELEVATED_EXE PLANTED_EXE OUT_DIR" "$@"
 wine_run=$1
 prefix=$2
 kit_zip=$3

@@ -4,7 +4,7 @@
 #   kit_summary_test.sh WINE_RUN PREFIX KIT_EXE OUT_DIR
 set -euo pipefail
 . "$(dirname "$0")/kit_helpers.sh"
-[ $# -eq 4 ] || { echo "usage: $(basename "$0") WINE_RUN PREFIX KIT_EXE OUT_DIR"; exit 2; }
+arguments 4 "WINE_RUN PREFIX KIT_EXE OUT_DIR" "$@"
 wine_run=$1
 prefix=$2
 kit_exe=$3

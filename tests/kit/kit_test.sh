@@ -10,8 +10,7 @@
 # registry views of a 32-bit process in that prefix.
 set -euo pipefail
 . "$(dirname "$0")/kit_helpers.sh"
-[ $# -eq 8 ] ||
-  { echo "usage: $(basename "$0") WINE_RUN PREFIX KIT_ZIP ELEVATED_EXE OUT_DIR CODE_PAGE VIEWS SKIPPED"; exit 2; }
+arguments 8 "WINE_RUN PREFIX KIT_ZIP ELEVATED_EXE OUT_DIR CODE_PAGE VIEWS SKIPPED" "$@"
 wine_run=$1
 prefix=$2
 kit_zip=$3
