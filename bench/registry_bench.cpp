@@ -21,6 +21,7 @@
 
 #include "bench/interleave.h"
 #include "harness/import_table.h"
+#include "harness/junit_xml.h"
 #include "harness/quorvane_module.h"
 
 namespace {
@@ -338,17 +339,8 @@ void MeasureExports(const Options& options) {
     property(pair.on_export.name + ": ratio to by hand",
              figure(Median(RoundRatios(pair.on_export, pair.on_floor))));
   }
-  char time[32];
-  std::snprintf(time, sizeof time, "%.3f", seconds);
-  const std::string counts =
-      std::string(" tests=\"1\" failures=\"0\" errors=\"0\" time=\"") + time + "\"";
-  const std::string xml =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"benchmark\"" + counts +
-      ">\n  <testsuite name=\"benchmark\"" + counts + " skipped=\"0\">\n    <properties>\n" +
-      properties +
-      "    </properties>\n    <testcase name=\"ExportsAgainstTheCallsByHand\" "
-      "classname=\"benchmark\" time=\"" +
-      time + "\"/>\n  </testsuite>\n</testsuites>\n";
+  const std::string xml = OneCaseJunitXml("benchmark", "ExportsAgainstTheCallsByHand", "benchmark",
+                                          seconds, properties, "");
   const std::string path = options.results + "\\TEST-benchmark.xml";
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr || std::fwrite(xml.data(), 1, xml.size(), file) != xml.size()) {

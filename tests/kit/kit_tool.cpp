@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/junit_xml.h"
+
 namespace {
 
 bool TwoViews() {
@@ -322,10 +324,8 @@ std::string OwnFolder() {
 }
 
 // Runs `command_line` with its output and errors into RESULTS_DIR\NAME.log.
-// Gives its exit code, or -1 when it could not be started, and the seconds
-// it took.
-long Run(std::string command_line, const std::string& results, const std::string& name,
-         double& seconds) {
+// Gives its exit code, or -1 when it could not be started.
+long Run(std::string command_line, const std::string& results, const std::string& name) {
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   const std::string log = results + "\\" + name + ".log";
   const HANDLE output = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
@@ -333,7 +333,6 @@ long Run(std::string command_line, const std::string& results, const std::string
   const HANDLE input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    &inheritable, OPEN_EXISTING, 0, nullptr);
   long code = -1;
-  const DWORD started = GetTickCount();
   if (output != INVALID_HANDLE_VALUE && input != INVALID_HANDLE_VALUE) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -353,7 +352,6 @@ long Run(std::string command_line, const std::string& results, const std::string
       CloseHandle(process.hProcess);
     }
   }
-  seconds = (GetTickCount() - started) / 1000.0;
   if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
   if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
   return code;
@@ -361,10 +359,8 @@ long Run(std::string command_line, const std::string& results, const std::string
 
 int Program(const std::string& results, const std::string& name) {
   const std::string xml_path = ResultsFile(results, name);
-  double seconds = 0;
-  const long code =
-      Run("\"" + OwnFolder() + name + ".exe\" \"--gtest_output=xml:" + xml_path + "\"", results,
-          name, seconds);
+  const long code = Run(
+      "\"" + OwnFolder() + name + ".exe\" \"--gtest_output=xml:" + xml_path + "\"", results, name);
   std::string xml;
   if (ReadFile(xml_path, xml)) WriteFile(xml_path, XmlCharacters(xml, false));
   return static_cast<int>(code);
@@ -373,32 +369,21 @@ int Program(const std::string& results, const std::string& name) {
 int Check(const std::string& results, const std::string& name) {
   char shell[MAX_PATH] = "cmd.exe";
   GetEnvironmentVariableA("ComSpec", shell, MAX_PATH);
-  double seconds = 0;
+  const DWORD started = GetTickCount();
   // cmd.exe /c takes the quotes around the whole line off, and keeps the
   // ones around the script's path, which may hold spaces.
-  const long code =
-      Run(std::string("\"") + shell + "\" /d /c \"\"" + OwnFolder() + name + ".cmd\"\"", results,
-          name, seconds);
+  const long code = Run(
+      std::string("\"") + shell + "\" /d /c \"\"" + OwnFolder() + name + ".cmd\"\"", results, name);
+  const double seconds = (GetTickCount() - started) / 1000.0;
   std::string output;
   ReadFile(results + "\\" + name + ".log", output);
-  const int failures = code == 0 ? 0 : 1;
-  char time[32];
-  std::snprintf(time, sizeof time, "%.3f", seconds);
-  const std::string quoted_name = "\"" + XmlCharacters(name, true) + "\"";
-  const std::string counts = " tests=\"1\" failures=\"" + std::to_string(failures) +
-                             "\" errors=\"0\" time=\"" + time + "\"";
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=" + quoted_name +
-                    counts + ">\n  <testsuite name=" + quoted_name + counts +
-                    " skipped=\"0\">\n    <testcase name=" + quoted_name +
-                    " classname=\"kit\" time=\"" + time + "\"";
-  if (failures == 0) {
-    xml += "/>\n";
-  } else {
-    xml += ">\n      <failure message=\"exit code " + std::to_string(code) +
-           "\" type=\"exit code\">" + XmlCharacters(output, true) + "</failure>\n    </testcase>\n";
-  }
-  xml += "  </testsuite>\n</testsuites>\n";
-  WriteFile(ResultsFile(results, name), xml);
+  const std::string failure = code == 0 ? std::string()
+                                        : "<failure message=\"exit code " + std::to_string(code) +
+                                              "\" type=\"exit code\">" +
+                                              XmlCharacters(output, true) + "</failure>";
+  const std::string xml_name = XmlCharacters(name, true);
+  WriteFile(ResultsFile(results, name),
+            OneCaseJunitXml(xml_name, xml_name, "kit", seconds, "", failure));
   return static_cast<int>(code);
 }
 
