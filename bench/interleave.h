@@ -37,12 +37,13 @@ inline double Percentile(std::vector<double> values, double fraction) {
 }
 inline double Median(const std::vector<double>& values) { return Percentile(values, 0.5); }
 
-// Runs the rounds and gives how many ran. Each round runs every group, in an order that turns by
-// one group from round to round; the members of a group run side by side, so that a pair compared
-// in a round met the same conditions. Their order flips after each full turn, so each member meets
-// each neighbour, in each position, equally often (flipping every round would not: the group after
-// a slow one would then have one member first more often than the other). With a deadline
-// (NowNs()), no round starts after it.
+// Each round runs every group, in an order that turns by one group from
+// round to round; the members of a group run side by side, so that a pair
+// compared in a round met the same conditions. Their order flips after each
+// full turn, so each member meets each neighbour, in each position, equally
+// often (flipping every round would not: the group after a slow one would
+// then have one member first more often than the other). With a deadline
+// (NowNs()), no round starts after it. Gives how many rounds ran.
 inline int RunInterleaved(std::vector<std::vector<Measure*>>& groups, int rounds,
                           double deadline_ns = 0) {
   int round = 0;

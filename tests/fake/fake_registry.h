@@ -22,13 +22,14 @@ HKEY LocalMachine();
 HKEY CurrentUser();
 
 // A fault the fake can be made to have, so that the checks over it are
-// seen to fail: named in QUORVANE_PLANTED_FAULT, kept across Reset().
+// seen to fail: named in QUORVANE_PLANTED_FAULT by the names that
+// PlantedFaultOfTheEnvironment() knows, and kept across Reset().
 enum class PlantedFault {
   kNone,
-  kTextStoredWithoutItsNul,    // "text_without_nul": a REG_SZ keeps all but its last byte
-  kCloseKeepsTheHandle,        // "close_keeps_handle": a close succeeds, the handle stays open
-  kFailedCloseKeepsTheHandle,  // "failed_close_keeps_handle": only a close made to fail does so
-  kFailedCreateStillCreates,   // "failed_create_creates": a create made to fail makes the key
+  kTextStoredWithoutItsNul,    // a REG_SZ keeps all but its last byte
+  kCloseKeepsTheHandle,        // a close succeeds, and the handle stays open
+  kFailedCloseKeepsTheHandle,  // only a close made to fail keeps it
+  kFailedCreateStillCreates,   // a create made to fail makes the key all the same
 };
 
 class Registry {

@@ -7,8 +7,8 @@ rem wrote.
 rem   run-tests.cmd
 rem Each program's output (NAME.log) and JUnit XML (TEST-NAME.xml) go to
 rem the folder "results" beside this file. The last line counts every test
-rem case: "N passed, N failed, N skipped". Exit code: 0 when none failed, 1 when one did, 2 when the
-rem prompt is not elevated and nothing was run.
+rem case: "N passed, N failed, N skipped". Exit code: 0 when none failed, 1
+rem when one did, 2 when the prompt is not elevated and nothing was run.
 setlocal EnableExtensions
 set "kit=%~dp0"
 set "kit=%kit:~0,-1%"
