@@ -10,13 +10,16 @@
 #include <vector>
 
 // One thing measured: `prepare` makes what a batch of `calls` will use,
-// untimed; `run` makes the calls.
+// untimed; `run` makes the calls and gives the nanoseconds they took (a
+// program started for them may time them itself); `check`, untimed, looks
+// at what they did.
 struct Measure {
   std::string name;
   int calls;
   std::function<void(int calls)> prepare;
-  std::function<void(int calls)> run;
+  std::function<double(int calls)> run;
   std::vector<double> ns_per_call = {};
+  std::function<void(int calls)> check = nullptr;
 };
 
 inline double NowNs() {
@@ -28,6 +31,15 @@ inline double NowNs() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   return static_cast<double>(now.QuadPart) * ns_per_tick;
+}
+
+// A run timed from here.
+inline std::function<double(int)> Timed(std::function<void(int calls)> calls) {
+  return [calls](int n) {
+    const double start = NowNs();
+    calls(n);
+    return NowNs() - start;
+  };
 }
 
 inline double Percentile(std::vector<double> values, double fraction) {
@@ -54,9 +66,8 @@ inline int RunInterleaved(std::vector<std::vector<Measure*>>& groups, int rounds
       for (std::size_t k = 0; k < group.size(); ++k) {
         Measure& measure = *group[flipped ? group.size() - 1 - k : k];
         if (measure.prepare) measure.prepare(measure.calls);
-        const double start = NowNs();
-        measure.run(measure.calls);
-        measure.ns_per_call.push_back((NowNs() - start) / measure.calls);
+        measure.ns_per_call.push_back(measure.run(measure.calls) / measure.calls);
+        if (measure.check) measure.check(measure.calls);
       }
     }
   }

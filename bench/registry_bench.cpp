@@ -1,9 +1,13 @@
 // What each export of the shipped Quorvane.dll costs per call, against the
 // same system calls written out here by hand (the floor the library cannot
-// go below) and against starting one reg.exe per change. All are measured in
-// one run, interleaved round by round, so drift hits them alike.
-//   quorvane_bench [--short] [--rounds N] [--calibrate]   (505 rounds by
-//   default)
+// go below), each measured side by side with its floor, interleaved round by
+// round, so drift hits them alike; then what a setup's changes cost made
+// each way a setup author could make them (alternatives.cpp).
+//   quorvane_bench [--short] [--rounds N] [--calibrate] [--alternatives N]
+//                  [--table FILE]
+//     505 rounds of the exports and 31 of the alternatives by default (0
+//     leaves them out); FILE gets the alternatives' figures as a table,
+//     tab-separated.
 //   quorvane_bench --kit RESULTS_DIR
 //     As the test kit runs it: each export against the calls by hand, with
 //     their flush, for at most about 8 seconds, and the figures also as the
@@ -19,45 +23,27 @@
 #include <string>
 #include <vector>
 
-#include "bench/interleave.h"
+#include "bench/alternatives.h"
+#include "bench/bench_support.h"
 #include "harness/import_table.h"
 #include "harness/junit_xml.h"
 #include "harness/quorvane_module.h"
 
 namespace {
 
-constexpr REGSAM kAccess = KEY_ALL_ACCESS | KEY_WOW64_64KEY;
-const char kBase[] = "Software\\QuorvaneBench";
 const char kText[] = "C:\\Program Files\\Vendor\\Application";
 
-[[noreturn]] void Fail(const char* what, LONG code) {
-  std::printf("benchmark failed: %s gave %ld\n", what, code);
-  std::exit(1);
-}
-
-void Expect(const char* what, LONG result) {
-  if (result != 0) Fail(what, result);
-}
-
 std::string Path(const char* leaf, int index = -1) {
-  std::string path = std::string(kBase) + "\\" + leaf;
+  std::string path = BenchPath(leaf);
   if (index >= 0) path += "\\K" + std::to_string(index);
   return path;
-}
-
-void DeleteBenchKeys() {
-  HKEY software = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, kAccess, &software) != 0) return;
-  RegDeleteTreeA(software, "QuorvaneBench");
-  RegDeleteKeyExA(software, "QuorvaneBench", KEY_WOW64_64KEY, 0);
-  RegCloseKey(software);
 }
 
 // The calls each export is required to make, written out by hand.
 LONG FloorSet(const char* key, const char* name, const char* text) {
   HKEY handle = nullptr;
   DWORD disposition = 0;
-  LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, kAccess, nullptr, &handle,
+  LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, kBenchAccess, nullptr, &handle,
                                 &disposition);
   if (result != 0) return result;
   result = RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
@@ -69,7 +55,7 @@ LONG FloorSet(const char* key, const char* name, const char* text) {
 
 LONG FloorDeleteValue(const char* key, const char* name) {
   HKEY handle = nullptr;
-  LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, kAccess, &handle);
+  LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, kBenchAccess, &handle);
   if (result != 0) return result;
   result = RegDeleteValueA(handle, name);
   RegFlushKey(handle);
@@ -79,7 +65,7 @@ LONG FloorDeleteValue(const char* key, const char* name) {
 
 LONG FloorDeleteKey(const char* key) {
   HKEY handle = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, kAccess, &handle) != 0) return -1;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, kBenchAccess, &handle) != 0) return -1;
   LONG result = -1;
   if (const HMODULE advapi32 = LoadLibraryA("advapi32.dll")) {
     if (const FARPROC found = GetProcAddress(advapi32, "RegDeleteKeyExA")) {
@@ -94,49 +80,9 @@ LONG FloorDeleteKey(const char* key) {
   return result;
 }
 
-LONG RegExeAdd() {
-  char command[256];
-  std::snprintf(command, sizeof command,
-                "reg.exe add \"HKLM\\%s\\RegExe\" /v V /t REG_SZ /d \"%s\" /f /reg:64", kBase,
-                kText);
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const HANDLE nul =
-      CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = startup.hStdError = nul;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    CloseHandle(nul);
-    return static_cast<LONG>(GetLastError());
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD exit_code = 1;
-  GetExitCodeProcess(process.hProcess, &exit_code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  CloseHandle(nul);
-  return static_cast<LONG>(exit_code);
-}
-
-void Print(const Measure& measure) {
-  const double median = Median(measure.ns_per_call);
-  std::printf("  %-36s %12.0f ns   p10 %+5.1f%%  p90 %+5.1f%%\n", measure.name.c_str(), median,
-              100 * (Percentile(measure.ns_per_call, 0.1) / median - 1),
-              100 * (Percentile(measure.ns_per_call, 0.9) / median - 1));
-}
-
-void PrintRatio(const std::string& what, const Measure& a, const Measure& b) {
-  const std::vector<double> ratios = RoundRatios(a, b);
-  std::printf("  %-36s %.3f   p10 %.3f  p90 %.3f\n", what.c_str(), Median(ratios),
-              Percentile(ratios, 0.1), Percentile(ratios, 0.9));
-}
-
 void MakeValues(const char* key, int count) {
   HKEY handle = nullptr;
-  Expect("preparing values", RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, kAccess,
+  Expect("preparing values", RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, kBenchAccess,
                                              nullptr, &handle, nullptr));
   for (int i = 0; i < count; ++i) {
     const std::string name = "V" + std::to_string(i);
@@ -150,7 +96,7 @@ void MakeKeys(const char* leaf, int count) {
   for (int i = 0; i < count; ++i) {
     HKEY handle = nullptr;
     Expect("preparing keys", RegCreateKeyExA(HKEY_LOCAL_MACHINE, Path(leaf, i).c_str(), 0, nullptr,
-                                             0, kAccess, nullptr, &handle, nullptr));
+                                             0, kBenchAccess, nullptr, &handle, nullptr));
     RegCloseKey(handle);
   }
 }
@@ -186,9 +132,10 @@ struct Options {
   // from 1 is then the method's own error.
   bool calibrate = false;
   // The test kit's results folder, where the figures go too; then no round
-  // starts after `seconds`, and reg.exe and loading are left out.
+  // starts after `seconds`, and loading and the alternatives are left out.
   std::string results;
   double seconds = 0;
+  AlternativesOptions alternatives = {31, 50, ""};
 };
 
 bool ReadArguments(int argc, char** argv, Options& options) {
@@ -196,6 +143,12 @@ bool ReadArguments(int argc, char** argv, Options& options) {
     if (std::strcmp(argv[i], "--short") == 0) {
       options.rounds = 2;
       options.batch = 10;
+      options.alternatives.rounds = 2;
+      options.alternatives.keys = 2;
+    } else if (std::strcmp(argv[i], "--alternatives") == 0 && i + 1 < argc) {
+      options.alternatives.rounds = std::max(0, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--table") == 0 && i + 1 < argc) {
+      options.alternatives.table = argv[++i];
     } else if (std::strcmp(argv[i], "--calibrate") == 0) {
       options.calibrate = true;
     } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
@@ -227,9 +180,9 @@ void MeasureLoading(const Options& options) {
   FreeLibrary(empty);
 
   Measure loaded{"LoadLibraryA+FreeLibrary Quorvane", options.batch, nullptr,
-                 [](int n) { LoadAndUnload("Quorvane.dll", n); }};
+                 Timed([](int n) { LoadAndUnload("Quorvane.dll", n); })};
   Measure empty_loaded{"LoadLibraryA+FreeLibrary empty DLL", options.batch, nullptr,
-                       [](int n) { LoadAndUnload("QuorvaneEmpty.dll", n); }};
+                       Timed([](int n) { LoadAndUnload("QuorvaneEmpty.dll", n); })};
   std::vector<std::vector<Measure*>> groups = {{&loaded, &empty_loaded}};
   RunInterleaved(groups, options.rounds);
   std::printf("load and unload, per cycle:\n");
@@ -248,10 +201,10 @@ struct Row {
   std::function<LONG(int i)> call_floor;
 };
 
-std::function<void(int)> Batch(const char* what, std::function<LONG(int)> call) {
-  return [what, call](int n) {
+std::function<double(int)> Batch(const char* what, std::function<LONG(int)> call) {
+  return Timed([what, call](int n) {
     for (int i = 0; i < n; ++i) Expect(what, call(i));
-  };
+  });
 }
 
 void MeasureExports(const Options& options) {
@@ -287,36 +240,28 @@ void MeasureExports(const Options& options) {
                       Batch(row.floor, floor)}});
   }
   const bool kit = !options.results.empty();
-  Measure reg_exe{"reg.exe add /reg:64, one process", 1, nullptr,
-                  Batch("reg.exe add", [](int) { return RegExeAdd(); })};
   std::vector<std::vector<Measure*>> groups;
   for (Pair& pair : pairs) groups.push_back({&pair.on_export, &pair.on_floor});
-  if (!kit) groups.push_back({&reg_exe});
 
-  DeleteBenchKeys();
+  DeleteBenchKey(KEY_WOW64_64KEY);
   const double started = NowNs();
   const int rounds = RunInterleaved(groups, options.rounds,
                                     options.seconds > 0 ? started + options.seconds * 1e9 : 0);
   const double seconds = (NowNs() - started) / 1e9;
-  DeleteBenchKeys();
+  DeleteBenchKey(KEY_WOW64_64KEY);
 
-  std::printf("per call, median of %d interleaved rounds (%d calls a round%s):\n", rounds,
-              options.batch, kit ? "" : "; reg.exe 1");
+  std::printf("per call, median of %d interleaved rounds (%d calls a round):\n", rounds,
+              options.batch);
   for (const Pair& pair : pairs) {
     Print(pair.on_export);
     Print(pair.on_floor);
   }
-  if (!kit) Print(reg_exe);
   std::printf("export/%s, median of the rounds' ratios:\n",
               options.calibrate ? "the same export (calibration)" : "floor");
   for (const Pair& pair : pairs) {
     PrintRatio(pair.on_export.name + " / floor", pair.on_export, pair.on_floor);
   }
-  if (!kit) {
-    std::printf("ratio reg.exe/RegDBSetKeyValue_64: %.0fx\n",
-                Median(reg_exe.ns_per_call) / Median(pairs.front().on_export.ns_per_call));
-    return;
-  }
+  if (!kit) return;
 
   // The same figures for a JUnit reader: one test case that always passes,
   // for a benchmark never fails a run, and the figures as its suite's
@@ -354,10 +299,14 @@ void MeasureExports(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ReadArguments(argc, argv, options)) {
-    std::printf("usage: quorvane_bench [--short] [--rounds N] [--calibrate] | --kit RESULTS_DIR\n");
+    std::printf(
+        "usage: quorvane_bench [--short] [--rounds N] [--calibrate] [--alternatives N] [--table "
+        "FILE] | --kit RESULTS_DIR\n");
     return 2;
   }
-  if (options.results.empty()) MeasureLoading(options);
+  const bool kit = !options.results.empty();
+  if (!kit) MeasureLoading(options);
   MeasureExports(options);
+  if (!kit && options.alternatives.rounds > 0) MeasureAlternatives(options.alternatives);
   return 0;
 }

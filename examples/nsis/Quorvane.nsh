@@ -7,7 +7,7 @@
 ; Define QUORVANE_DLL before including this file to load it from elsewhere.
 ;
 ; The exports are cdecl (?c), and all their text is ANSI. Each macro turns
-; every text into the installer's ANSI code page itself, into a buffer as
+; every text into the installer's ANSI code page, long ones into a buffer as
 ; large as the longest text needs, so a text arrives whole, never cut at the
 ; installer's string length. Characters that the ANSI code page lacks become
 ; "?". A Unicode installer can make UTF-8 its ANSI code page, so that any
@@ -20,9 +20,11 @@
 ; Every text goes to the DLL through the installer's stack, never inside the
 ; call's own text, so it arrives byte for byte whatever it holds: quotes,
 ; apostrophes, backticks, $, %1, line breaks, or nothing. Each macro leaves
-; the stack as it found it. When the DLL cannot be loaded, the result is the
-; word "error" instead of a number; when no buffer can be had, 8
-; (ERROR_NOT_ENOUGH_MEMORY), and nothing is written.
+; the stack as it found it. The DLL is loaded with the first macro that
+; runs, and stays loaded. When it cannot be loaded, the result is the word
+; "error" instead of a number; when no buffer can be had for long texts, 8
+; (ERROR_NOT_ENOUGH_MEMORY), and nothing is written. The macros work in the
+; uninstaller's sections and functions as in the installer's.
 ;
 ;   !insertmacro QuorvaneSetKeyValue ${QUORVANE_HKLM} "Software\Vendor\App" "InstallDir" \
 ;                ${QUORVANE_TYPE_TEXT} "$INSTDIR" $0
@@ -51,21 +53,31 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 !define QUORVANE_TYPE_TEXT 1
 !define QUORVANE_TYPE_NUMBER 4
 
+; Texts that are short together, as most are, reach the DLL through the
+; System plugin's own conversion to ANSI ("m"), which holds a little less
+; than NSIS_MAX_STRLEN bytes: a quarter of that in UTF-16 units takes at
+; most three quarters, in any code page. Longer ones go through a buffer.
+!define /math _QUORVANE_SHORT_TEXTS ${NSIS_MAX_STRLEN} / 4
 ; A text's ANSI form takes at most three bytes for each UTF-16 unit.
 !define /math _QUORVANE_ANSI_BYTES ${NSIS_MAX_STRLEN} * 3
 !define /math _QUORVANE_BUFFER_BYTES ${_QUORVANE_ANSI_BYTES} * 3
 
 ; What the macros share, declared with the first one used: a counter that
-; makes each use's labels its own, the buffer of one call's texts, and the
-; code page, asked for once. Where the second and third texts are in the
-; buffer is declared with the first call that has them: a variable that no
-; call uses would be a warning.
+; makes each use's labels its own; the DLL's exports, looked up once; the
+; code page, asked for once; and how a call's texts are passed.
 !macro _QuorvaneDeclare
   !ifndef _QUORVANE_DECLARED
     !define _QUORVANE_DECLARED
     !define _QUORVANE_USE 0
-    Var /GLOBAL QuorvaneBuffer
+    Var /GLOBAL QuorvaneSet
+    Var /GLOBAL QuorvaneDeleteValueProc
+    Var /GLOBAL QuorvaneDeleteKeyProc
     Var /GLOBAL QuorvaneResult
+    Var /GLOBAL QuorvaneArgument
+    !ifdef NSIS_UNICODE
+      Var /GLOBAL QuorvaneBuffer
+      Var /GLOBAL QuorvaneLength
+    !endif
     !ifdef QUORVANE_UTF8
       Var /GLOBAL QuorvaneCodePage
     !endif
@@ -73,56 +85,104 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
   !define /redef /math _QUORVANE_USE ${_QUORVANE_USE} + 1
 !macroend
 
-; Writes the ANSI form of TEXT at AT, a place of _QUORVANE_ANSI_BYTES in the
-; call's buffer. TEXT reaches the conversion through the stack.
-!macro _QuorvaneText AT TEXT
-  Push "${TEXT}"
+; Loads the DLL and looks up its exports, the first time in this process
+; only (the installer and the uninstaller each once); this also unpacks the
+; System plugin, which the calls then reach directly. When the DLL or an
+; export cannot be had, $QuorvaneSet stays empty and the next call tries
+; again.
+!macro _QuorvaneLoad
+  StrCmp $QuorvaneSet "" 0 _quorvane_loaded_${_QUORVANE_USE}
   !ifdef NSIS_UNICODE
-    System::Call 'kernel32::WideCharToMultiByte(i 0, i 0, w s, i -1, p ${AT}, i ${_QUORVANE_ANSI_BYTES}, p 0, p 0)'
+    System::Call 'kernel32::LoadLibraryW(w "${QUORVANE_DLL}") p .s'
   !else
-    System::Call 'kernel32::lstrcpynA(p ${AT}, m s, i ${_QUORVANE_ANSI_BYTES})'
+    System::Call 'kernel32::LoadLibraryA(m "${QUORVANE_DLL}") p .s'
   !endif
-!macroend
-
-; Calls the export CALL with the ANSI forms of its TEXTS (1 to 3: KEY, then
-; NAME, then VALUE), at $QuorvaneBuffer, $QuorvaneNameText and
-; $QuorvaneValueText, and puts its result into RESULT; or refuses, as the
-; header says, and calls nothing. RESULT is written last: it may be a
-; variable that a text is read from.
-!macro _QuorvaneCall CALL TEXTS KEY NAME VALUE RESULT
-  !insertmacro _QuorvaneDeclare
-  !define _QUORVANE_THIS ${_QUORVANE_USE}
+  Pop $QuorvaneResult
+  IntCmp $QuorvaneResult 0 _quorvane_loaded_${_QUORVANE_USE}
+  System::Call 'kernel32::GetProcAddress(p $QuorvaneResult, m "RegDeleteValue_64") p .s'
+  Pop $QuorvaneDeleteValueProc
+  System::Call 'kernel32::GetProcAddress(p $QuorvaneResult, m "RegDBDelKey_64") p .s'
+  Pop $QuorvaneDeleteKeyProc
+  IntCmp $QuorvaneDeleteValueProc 0 _quorvane_loaded_${_QUORVANE_USE}
+  IntCmp $QuorvaneDeleteKeyProc 0 _quorvane_loaded_${_QUORVANE_USE}
+  System::Call 'kernel32::GetProcAddress(p $QuorvaneResult, m "RegDBSetKeyValue_64") p .s'
+  Pop $QuorvaneResult
+  IntCmp $QuorvaneResult 0 _quorvane_loaded_${_QUORVANE_USE}
   !ifdef QUORVANE_UTF8
-    StrCmp $QuorvaneCodePage "" 0 +3
     System::Call 'kernel32::GetACP() i .s'
     Pop $QuorvaneCodePage
+  !endif
+  StrCpy $QuorvaneSet $QuorvaneResult
+  _quorvane_loaded_${_QUORVANE_USE}:
+!macroend
+
+; Writes the ANSI form of TEXT at AT, a place of _QUORVANE_ANSI_BYTES in the
+; call's buffer, and pushes AT. TEXT reaches the conversion through the
+; stack.
+!macro _QuorvaneLongText AT TEXT
+  Push "${TEXT}"
+  System::Call 'kernel32::WideCharToMultiByte(i 0, i 0, w s, i -1, p ${AT}, i ${_QUORVANE_ANSI_BYTES}, p 0, p 0)'
+  Push ${AT}
+!macroend
+
+; Calls the export at PROC with ARGUMENTS, where each of its TEXTS (1 to 3:
+; KEY, then NAME, then VALUE) is "$QuorvaneArgument s", and puts its result
+; into RESULT; or refuses, as the header says, and calls nothing. The texts
+; go on the stack, last first, as themselves or, when long, as pointers to
+; their ANSI forms in a buffer. RESULT is written last: it may be a variable
+; that a text is read from.
+!macro _QuorvaneCall PROC ARGUMENTS TEXTS KEY NAME VALUE RESULT
+  !insertmacro _QuorvaneDeclare
+  !define _QUORVANE_THIS ${_QUORVANE_USE}
+  !insertmacro _QuorvaneLoad
+  StrCpy $QuorvaneResult error
+  StrCmp $QuorvaneSet "" _quorvane_done_${_QUORVANE_THIS}
+  !ifdef QUORVANE_UTF8
     StrCpy $QuorvaneResult 1113
     StrCmp $QuorvaneCodePage 65001 0 _quorvane_done_${_QUORVANE_THIS}
   !endif
-  StrCpy $QuorvaneResult 8
-  System::Alloc ${_QUORVANE_BUFFER_BYTES}
-  Pop $QuorvaneBuffer
-  IntCmp $QuorvaneBuffer 0 _quorvane_done_${_QUORVANE_THIS}
-  !insertmacro _QuorvaneText $QuorvaneBuffer "${KEY}"
-  !if ${TEXTS} > 1
-    !ifndef _QUORVANE_NAME_DECLARED
-      !define _QUORVANE_NAME_DECLARED
-      Var /GLOBAL QuorvaneNameText
-    !endif
-    IntOp $QuorvaneNameText $QuorvaneBuffer + ${_QUORVANE_ANSI_BYTES}
-    !insertmacro _QuorvaneText $QuorvaneNameText "${NAME}"
+  StrCpy $QuorvaneArgument m
+  !ifdef NSIS_UNICODE
+    ; Longer than NSIS_MAX_STRLEN together, they are cut here: still long.
+    StrLen $QuorvaneLength "${KEY}${NAME}${VALUE}"
+    IntCmp $QuorvaneLength ${_QUORVANE_SHORT_TEXTS} 0 0 _quorvane_long_${_QUORVANE_THIS}
   !endif
   !if ${TEXTS} > 2
-    !ifndef _QUORVANE_VALUE_DECLARED
-      !define _QUORVANE_VALUE_DECLARED
-      Var /GLOBAL QuorvaneValueText
-    !endif
-    IntOp $QuorvaneValueText $QuorvaneNameText + ${_QUORVANE_ANSI_BYTES}
-    !insertmacro _QuorvaneText $QuorvaneValueText "${VALUE}"
+    Push "${VALUE}"
   !endif
-  System::Call '"${QUORVANE_DLL}"::${CALL} i .s ?c'
+  !if ${TEXTS} > 1
+    Push "${NAME}"
+  !endif
+  Push "${KEY}"
+  !ifdef NSIS_UNICODE
+    Goto _quorvane_call_${_QUORVANE_THIS}
+    _quorvane_long_${_QUORVANE_THIS}:
+    StrCpy $QuorvaneResult 8
+    System::Alloc ${_QUORVANE_BUFFER_BYTES}
+    Pop $QuorvaneBuffer
+    IntCmp $QuorvaneBuffer 0 _quorvane_done_${_QUORVANE_THIS}
+    StrCpy $QuorvaneArgument p
+    !if ${TEXTS} > 2
+      IntOp $QuorvaneLength $QuorvaneBuffer + ${_QUORVANE_ANSI_BYTES}
+      IntOp $QuorvaneLength $QuorvaneLength + ${_QUORVANE_ANSI_BYTES}
+      !insertmacro _QuorvaneLongText $QuorvaneLength "${VALUE}"
+    !endif
+    !if ${TEXTS} > 1
+      IntOp $QuorvaneLength $QuorvaneBuffer + ${_QUORVANE_ANSI_BYTES}
+      !insertmacro _QuorvaneLongText $QuorvaneLength "${NAME}"
+    !endif
+    !insertmacro _QuorvaneLongText $QuorvaneBuffer "${KEY}"
+    _quorvane_call_${_QUORVANE_THIS}:
+  !endif
+  ; The plugin's Call, reached directly: a plugin command would look for the
+  ; plugin's file each time.
+  Push '::${PROC}(${ARGUMENTS}) i .s ?c'
+  CallInstDLL "$PLUGINSDIR\System.dll" Call
   Pop $QuorvaneResult
-  System::Free $QuorvaneBuffer
+  !ifdef NSIS_UNICODE
+    StrCmp $QuorvaneArgument p 0 _quorvane_done_${_QUORVANE_THIS}
+    System::Free $QuorvaneBuffer
+  !endif
   _quorvane_done_${_QUORVANE_THIS}:
   StrCpy ${RESULT} $QuorvaneResult
   !undef _QUORVANE_THIS
@@ -135,8 +195,8 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 ; writing the value (5: not elevated, or the key grants less than full
 ; access), or a refusal as above.
 !macro QuorvaneSetKeyValue ROOT KEY NAME TYPE VALUE RESULT
-  !insertmacro _QuorvaneCall \
-    'RegDBSetKeyValue_64(p ${ROOT}, p $QuorvaneBuffer, p $QuorvaneNameText, i ${TYPE}, p $QuorvaneValueText)' \
+  !insertmacro _QuorvaneCall $QuorvaneSet \
+    'p ${ROOT}, $QuorvaneArgument s, $QuorvaneArgument s, i ${TYPE}, $QuorvaneArgument s' \
     3 "${KEY}" "${NAME}" "${VALUE}" ${RESULT}
 !macroend
 
@@ -159,9 +219,8 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 ; the key grants less than full access) or from the delete, or a refusal as
 ; above.
 !macro QuorvaneDeleteValue ROOT KEY NAME RESULT
-  !insertmacro _QuorvaneCall \
-    'RegDeleteValue_64(p ${ROOT}, p $QuorvaneBuffer, p $QuorvaneNameText)' \
-    2 "${KEY}" "${NAME}" "" ${RESULT}
+  !insertmacro _QuorvaneCall $QuorvaneDeleteValueProc \
+    'p ${ROOT}, $QuorvaneArgument s, $QuorvaneArgument s' 2 "${KEY}" "${NAME}" "" ${RESULT}
 !macroend
 
 ; Deletes one key that has no subkeys; to delete a tree, use NSIS's own
@@ -172,7 +231,8 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 ; installer deleting its own key); 5 it still has subkeys; 87 KEY is empty;
 ; otherwise the system's code from the delete, or a refusal as above.
 !macro QuorvaneDeleteKey ROOT KEY RESULT
-  !insertmacro _QuorvaneCall 'RegDBDelKey_64(p ${ROOT}, p $QuorvaneBuffer)' 1 "${KEY}" "" "" ${RESULT}
+  !insertmacro _QuorvaneCall $QuorvaneDeleteKeyProc 'p ${ROOT}, $QuorvaneArgument s' 1 "${KEY}" "" "" \
+    ${RESULT}
 !macroend
 
 !endif

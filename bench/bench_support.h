@@ -1,0 +1,81 @@
+#pragma once
+// What the registry benchmark's parts share: where they write, how they
+// give up, how they start a program, and how they print a measure.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/interleave.h"
+
+constexpr REGSAM kBenchAccess = KEY_ALL_ACCESS | KEY_WOW64_64KEY;
+// Everything the benchmark writes is below HKEY_LOCAL_MACHINE\Software\ in
+// this key.
+constexpr char kBenchLeaf[] = "QuorvaneBench";
+
+// The path of `below` in the benchmark's key, from HKEY_LOCAL_MACHINE.
+inline std::string BenchPath(const std::string& below) {
+  return std::string("Software\\") + kBenchLeaf + "\\" + below;
+}
+
+[[noreturn]] inline void Fail(const char* what, LONG code) {
+  std::printf("benchmark failed: %s gave %ld\n", what, code);
+  std::exit(1);
+}
+
+inline void Expect(const char* what, LONG result) {
+  if (result != 0) Fail(what, result);
+}
+
+// Deletes the benchmark's key with all below it in the view of `view`
+// (KEY_WOW64_64KEY or KEY_WOW64_32KEY).
+inline void DeleteBenchKey(REGSAM view) {
+  HKEY software = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_ALL_ACCESS | view, &software) != 0) {
+    return;
+  }
+  RegDeleteTreeA(software, kBenchLeaf);
+  RegDeleteKeyExA(software, kBenchLeaf, view, 0);
+  RegCloseKey(software);
+}
+
+// Runs `command` with its output thrown away, and gives its exit code.
+inline LONG RunProcess(std::string command) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE nul =
+      CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = startup.hStdError = nul;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    const LONG error = static_cast<LONG>(GetLastError());
+    CloseHandle(nul);
+    return error;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exit_code = 1;
+  GetExitCodeProcess(process.hProcess, &exit_code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(nul);
+  return static_cast<LONG>(exit_code);
+}
+
+inline void Print(const Measure& measure) {
+  const double median = Median(measure.ns_per_call);
+  std::printf("  %-36s %12.0f ns   p10 %+5.1f%%  p90 %+5.1f%%\n", measure.name.c_str(), median,
+              100 * (Percentile(measure.ns_per_call, 0.1) / median - 1),
+              100 * (Percentile(measure.ns_per_call, 0.9) / median - 1));
+}
+
+inline void PrintRatio(const std::string& what, const Measure& a, const Measure& b) {
+  const std::vector<double> ratios = RoundRatios(a, b);
+  std::printf("  %-36s %.3f   p10 %.3f  p90 %.3f\n", what.c_str(), Median(ratios),
+              Percentile(ratios, 0.1), Percentile(ratios, 0.9));
+}

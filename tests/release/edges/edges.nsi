@@ -1,0 +1,66 @@
+; A silent Unicode installer that calls each macro while its DLL cannot be
+; loaded, then again once it can, and writes an uninstaller whose section
+; undoes the change through the macros. Each writes its results to a file
+; beside itself: edges.txt, and edges_uninstall.txt.
+;   makensis -DQUORVANE_DLL_SOURCE=Quorvane.dll -DOUTFILE=edges.exe edges.nsi
+Unicode true
+Name "Quorvane edges"
+OutFile "${OUTFILE}"
+RequestExecutionLevel admin
+SilentInstall silent
+
+; The DLL's path is read when a macro runs: first a file that is not there.
+!define QUORVANE_DLL "$R9"
+!include "Quorvane.nsh"
+
+!define KEY "Software\Quorvane Edges"
+
+; Writes the stack's state: the marker pushed before the calls must be on
+; top again.
+!macro StackChecked
+  Pop $3
+  StrCpy $2 "as found"
+  StrCmpS $3 "marker below the calls" +2
+  StrCpy $2 "changed"
+  FileWrite $9 "stack $2$\r$\n"
+!macroend
+
+Section
+  InitPluginsDir
+  File "/oname=$PLUGINSDIR\Quorvane.dll" "${QUORVANE_DLL_SOURCE}"
+  FileOpen $9 "$EXEDIR\edges.txt" w
+  Push "marker below the calls"
+
+  StrCpy $R9 "$PLUGINSDIR\Missing.dll"
+  !insertmacro QuorvaneSetKeyValue ${QUORVANE_HKLM} "${KEY}" "Text" ${QUORVANE_TYPE_TEXT} "t" $0
+  FileWrite $9 "missing: set $0$\r$\n"
+  !insertmacro QuorvaneSetKeyNumber ${QUORVANE_HKLM} "${KEY}" "Number" 1 $0
+  FileWrite $9 "missing: number $0$\r$\n"
+  !insertmacro QuorvaneDeleteValue ${QUORVANE_HKLM} "${KEY}" "Text" $0
+  FileWrite $9 "missing: delete value $0$\r$\n"
+  !insertmacro QuorvaneDeleteKey ${QUORVANE_HKLM} "${KEY}" $0
+  FileWrite $9 "missing: delete key $0$\r$\n"
+
+  StrCpy $R9 "$PLUGINSDIR\Quorvane.dll"
+  !insertmacro QuorvaneSetKeyValue ${QUORVANE_HKLM} "${KEY}" "Text" ${QUORVANE_TYPE_TEXT} "t" $0
+  FileWrite $9 "loaded: set $0$\r$\n"
+  !insertmacro StackChecked
+  FileClose $9
+  WriteUninstaller "$EXEDIR\edges_uninstall.exe"
+SectionEnd
+
+Section "Uninstall"
+  InitPluginsDir
+  File "/oname=$PLUGINSDIR\Quorvane.dll" "${QUORVANE_DLL_SOURCE}"
+  StrCpy $R9 "$PLUGINSDIR\Quorvane.dll"
+  FileOpen $9 "$INSTDIR\edges_uninstall.txt" w
+  Push "marker below the calls"
+  !insertmacro QuorvaneDeleteValue ${QUORVANE_HKLM} "${KEY}" "Text" $0
+  FileWrite $9 "uninstall: delete value $0$\r$\n"
+  !insertmacro QuorvaneDeleteKey ${QUORVANE_HKLM} "${KEY}" $0
+  FileWrite $9 "uninstall: delete key $0$\r$\n"
+  !insertmacro QuorvaneDeleteKey ${QUORVANE_HKLM} "${KEY}" $0
+  FileWrite $9 "uninstall: delete key again $0$\r$\n"
+  !insertmacro StackChecked
+  FileClose $9
+SectionEnd
