@@ -241,22 +241,23 @@ std::function<double(int)> EachChange(const std::string& method,
   };
 }
 
-std::string Beside(const char* file) {
+std::string ProgramFolder() {
   char path[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
   if (length == 0 || length == sizeof path) Fail("GetModuleFileNameA", GetLastError());
-  std::string folder(path, length);
-  return folder.substr(0, folder.find_last_of('\\') + 1) + file;
+  const std::string program(path, length);
+  return program.substr(0, program.find_last_of('\\'));
 }
 
 // An installer that makes a batch's changes itself, as its environment
 // says (changes.nsh), and writes how many performance-counter ticks they
 // took into a file.
-std::function<double(int)> ThroughInstaller(const std::string& method, const char* installer) {
-  const std::string program = Beside(installer);
+std::function<double(int)> ThroughInstaller(const std::string& method, const std::string& folder,
+                                            const char* installer) {
+  const std::string program = folder + "\\" + installer;
   const std::string times = program + ".ticks";
   if (GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    std::printf("benchmark failed: %s is not beside the benchmark\n", installer);
+    std::printf("benchmark failed: there is no %s\n", program.c_str());
     std::exit(1);
   }
   SetEnvironmentVariableA("QUORVANE_BENCH_KEY", kKeyPrefix.c_str());
@@ -296,6 +297,8 @@ void MeasureAlternatives(const AlternativesOptions& options) {
     return;
   }
   const int changes = options.keys * kChangesPerKey;
+  const std::string installers =
+      options.installers.empty() ? ProgramFolder() : options.installers;
   struct Method {
     const char* name;
     int changes;
@@ -308,9 +311,10 @@ void MeasureAlternatives(const AlternativesOptions& options) {
       {"Win32 by hand, flush before close", changes,
        EachChange("Win32 by hand with the flush", [](const Change& c) { return ByHand(c, true); })},
       {"NSIS SetRegView 64, own instructions", changes,
-       ThroughInstaller("the NSIS installer", "quorvane_bench_own_instructions.exe")},
+       ThroughInstaller("the NSIS installer", installers, "quorvane_bench_own_instructions.exe")},
       {"NSIS with the release's include", changes,
-       ThroughInstaller("the NSIS installer with the include", "quorvane_bench_include.exe")},
+       ThroughInstaller("the NSIS installer with the include", installers,
+                        "quorvane_bench_include.exe")},
       {"reg.exe /reg:64, a process per change", kChangesPerKey, EachChange("reg.exe", ThroughRegExe)},
   };
   std::vector<Measure> measures;
@@ -330,9 +334,13 @@ void MeasureAlternatives(const AlternativesOptions& options) {
   std::printf("per change, each method's median of %d rounds (%d changes a round; reg.exe %d), "
               "every round's state checked in both views:\n",
               rounds, changes, kChangesPerKey);
+  std::printf("  %-40s %12s %9s %9s %9s\n", "", "median", "p10", "p90", "/fastest");
   for (const Measure& measure : measures) {
-    Print(measure);
-    std::printf("  %-36s %.2f x the fastest\n", "", Median(measure.ns_per_call) / fastest);
+    std::printf("  %-40s %9.1f us %+8.1f%% %+8.1f%% %9.2f\n", measure.name.c_str(),
+                Median(measure.ns_per_call) / 1e3,
+                100 * (Percentile(measure.ns_per_call, 0.1) / Median(measure.ns_per_call) - 1),
+                100 * (Percentile(measure.ns_per_call, 0.9) / Median(measure.ns_per_call) - 1),
+                Median(measure.ns_per_call) / fastest);
   }
   const Measure& exports = measures[0];
   const Measure& include = measures[4];

@@ -10,6 +10,8 @@ struct AlternativesOptions {
   int keys;
   // Where the figures go as a table too, for the picture; none if empty.
   std::string table;
+  // The folder of the NSIS installers; beside the benchmark if empty.
+  std::string installers;
 };
 
 void MeasureAlternatives(const AlternativesOptions& options);

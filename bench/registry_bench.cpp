@@ -4,10 +4,11 @@
 // round, so drift hits them alike; then what a setup's changes cost made
 // each way a setup author could make them (alternatives.cpp).
 //   quorvane_bench [--short] [--rounds N] [--calibrate] [--alternatives N]
-//                  [--table FILE]
+//                  [--table FILE] [--installers DIR]
 //     505 rounds of the exports and 31 of the alternatives by default (0
 //     leaves them out); FILE gets the alternatives' figures as a table,
-//     tab-separated.
+//     tab-separated; DIR holds the NSIS installers, if not beside the
+//     benchmark.
 //   quorvane_bench --kit RESULTS_DIR
 //     As the test kit runs it: each export against the calls by hand, with
 //     their flush, for at most about 8 seconds, and the figures also as the
@@ -135,7 +136,7 @@ struct Options {
   // starts after `seconds`, and loading and the alternatives are left out.
   std::string results;
   double seconds = 0;
-  AlternativesOptions alternatives = {31, 50, ""};
+  AlternativesOptions alternatives = {31, 50, "", ""};
 };
 
 bool ReadArguments(int argc, char** argv, Options& options) {
@@ -147,6 +148,8 @@ bool ReadArguments(int argc, char** argv, Options& options) {
       options.alternatives.keys = 2;
     } else if (std::strcmp(argv[i], "--alternatives") == 0 && i + 1 < argc) {
       options.alternatives.rounds = std::max(0, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--installers") == 0 && i + 1 < argc) {
+      options.alternatives.installers = argv[++i];
     } else if (std::strcmp(argv[i], "--table") == 0 && i + 1 < argc) {
       options.alternatives.table = argv[++i];
     } else if (std::strcmp(argv[i], "--calibrate") == 0) {
@@ -301,7 +304,7 @@ int main(int argc, char** argv) {
   if (!ReadArguments(argc, argv, options)) {
     std::printf(
         "usage: quorvane_bench [--short] [--rounds N] [--calibrate] [--alternatives N] [--table "
-        "FILE] | --kit RESULTS_DIR\n");
+        "FILE] [--installers DIR] | --kit RESULTS_DIR\n");
     return 2;
   }
   const bool kit = !options.results.empty();

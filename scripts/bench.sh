@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Runs the benchmarks in full: the registry benchmark of the shipped DLL
-# under Wine (each export against its floor and against reg.exe, loading
-# against an empty DLL), and the native benchmark of the hex reader.
+# Runs the benchmarks in full: the native benchmark of the hex reader, and
+# the registry benchmark of the shipped DLL under Wine (each export against
+# its floor, loading against an empty DLL, and the same changes made each
+# way a setup author could make them). The alternatives' figures become a
+# table, printed here and kept with the run's description in
+# build/bench-results/, and the picture bench/alternatives.svg.
 #   scripts/bench.sh [ROUNDS] [--calibrate]
-# ROUNDS: rounds of the registry benchmark, 505 by default. --calibrate times
-# each export against itself instead of its floor, to show the method's error.
+# ROUNDS: rounds of the exports against their floors, 505 by default.
+# --calibrate times each export against itself instead of its floor, to show
+# the method's error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh --no-validator
 for preset in bench windows; do
   cmake --preset "$preset" >/dev/null
 done
@@ -19,6 +23,10 @@ echo "== HexTextToDword against strtoul (native)"
 build/bench/bench/quorvane_hex_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 echo "== the exports under Wine"
+results=build/bench-results
+mkdir -p "$results"
+table=$results/alternatives.tsv
+rm -f "$table"
 prefix=build/windows/wine/win64
 status=0
 # The program and a fresh wine server share one core, so their exchanges do
@@ -26,6 +34,24 @@ status=0
 tests/wine/wine_run.sh "$prefix" --stop
 core=$(( $(nproc) - 1 ))
 taskset -c "$core" tests/wine/wine_run.sh "$prefix" build/windows/quorvane_bench.exe \
-  --rounds "${1:-505}" ${2:-} </dev/null | tr -d '\r' || status=$?
+  --rounds "${1:-505}" ${2:-} --table "Z:$(pwd | tr / '\\')\\${table//\//\\}" </dev/null |
+  tr -d '\r' || status=$?
 tests/wine/wine_run.sh "$prefix" --stop
-exit "$status"
+[ "$status" -eq 0 ] || exit "$status"
+
+about="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) cores, \
+Debian $(cat /etc/debian_version), $(wine --version), $(date -u +%Y-%m-%d)"
+printf '%s\n' "$about" >"$results/about.txt"
+{
+  echo "| method | median per change | p10 / p90 | ratio to the fastest |"
+  echo "|---|---|---|---|"
+  awk -F '\t' '!/^#/ {
+    unit = $2 >= 1000 ? "ms" : "µs"; scale = $2 >= 1000 ? 1000 : 1
+    printf "| %s | %.1f %s | %+.1f%% / %+.1f%% | %.2f |\n", $1, $2 / scale, unit,
+           100 * ($3 / $2 - 1), 100 * ($4 / $2 - 1), $5 }' "$table"
+  sed -n 's/^# \(the include.*\)/\n\1/p' "$table"
+} >"$results/alternatives.md"
+gnuplot -c bench/alternatives.gp "$table" bench/alternatives.svg "$about"
+echo "== the alternatives as a table ($about)"
+cat "$results/alternatives.md"
+echo "The picture: bench/alternatives.svg"

@@ -2,7 +2,8 @@
 # Installs what building, testing and packaging need on Debian 12 or 13:
 # the MinGW-w64 i686 cross compiler, Wine with 32-bit support, CMake,
 # GoogleTest sources, the PE reader used by the binary checks, clang for the
-# fuzz and sanitizer builds, and for the release: LLVM's dlltool and nm,
+# fuzz and sanitizer builds, Google Benchmark and gnuplot for the
+# benchmarks and their picture, and for the release: LLVM's dlltool and nm,
 # lld-link, osslsigncode, openssl, SoftHSM2 with OpenSC and openssl's
 # PKCS#11 engine (signing with a key in a token), NSIS, git (the commit a
 # release records), the zip tools and xmllint; and npm with the workflow
@@ -31,7 +32,7 @@ done
 want_build=(g++ cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3-pefile
             googletest libgtest-dev)
 want_wine=(wine wine64 wine32:i386)
-want_extra=(clang clang-format libclang-rt-dev libbenchmark-dev)
+want_extra=(clang clang-format libclang-rt-dev libbenchmark-dev gnuplot-nox)
 want_release=(llvm lld osslsigncode openssl ca-certificates softhsm2 opensc
               libengine-pkcs11-openssl nsis git binutils zip unzip libxml2-utils)
 # Any npm will do; Debian's is installed only where there is none.

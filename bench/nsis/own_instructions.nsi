@@ -1,6 +1,8 @@
 ; The benchmark's changes through NSIS's own registry instructions in the
 ; 64-bit view.
 ;   makensis -DOUTFILE=FILE own_instructions.nsi
+; The benchmark's tests build it with a fault that its check of the state
+; must catch: -DPLANTED_IN_THE_32_BIT_VIEW, -DPLANTED_WITHOUT_THE_KEY_DELETE.
 
 !include "changes.nsh"
 
@@ -14,10 +16,14 @@
   WriteRegDWORD HKLM $Key N2 $Number
   WriteRegDWORD HKLM $Key N3 $Number
   DeleteRegValue HKLM $Key Old
-  DeleteRegKey HKLM "$Key\Gone"
+  !ifndef PLANTED_WITHOUT_THE_KEY_DELETE
+    DeleteRegKey HKLM "$Key\Gone"
+  !endif
 !macroend
 
 Section
-  SetRegView 64
+  !ifndef PLANTED_IN_THE_32_BIT_VIEW
+    SetRegView 64
+  !endif
   !insertmacro TimedChanges
 SectionEnd
