@@ -69,7 +69,7 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
   !ifndef _QUORVANE_DECLARED
     !define _QUORVANE_DECLARED
     !define _QUORVANE_USE 0
-    Var /GLOBAL QuorvaneSet
+    Var /GLOBAL QuorvaneSetProc
     Var /GLOBAL QuorvaneDeleteValueProc
     Var /GLOBAL QuorvaneDeleteKeyProc
     Var /GLOBAL QuorvaneResult
@@ -88,10 +88,10 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 ; Loads the DLL and looks up its exports, the first time in this process
 ; only (the installer and the uninstaller each once); this also unpacks the
 ; System plugin, which the calls then reach directly. When the DLL or an
-; export cannot be had, $QuorvaneSet stays empty and the next call tries
+; export cannot be had, $QuorvaneSetProc stays empty and the next call tries
 ; again.
 !macro _QuorvaneLoad
-  StrCmp $QuorvaneSet "" 0 _quorvane_loaded_${_QUORVANE_USE}
+  StrCmp $QuorvaneSetProc "" 0 _quorvane_loaded_${_QUORVANE_USE}
   !ifdef NSIS_UNICODE
     System::Call 'kernel32::LoadLibraryW(w "${QUORVANE_DLL}") p .s'
   !else
@@ -112,7 +112,7 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
     System::Call 'kernel32::GetACP() i .s'
     Pop $QuorvaneCodePage
   !endif
-  StrCpy $QuorvaneSet $QuorvaneResult
+  StrCpy $QuorvaneSetProc $QuorvaneResult
   _quorvane_loaded_${_QUORVANE_USE}:
 !macroend
 
@@ -136,7 +136,7 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
   !define _QUORVANE_THIS ${_QUORVANE_USE}
   !insertmacro _QuorvaneLoad
   StrCpy $QuorvaneResult error
-  StrCmp $QuorvaneSet "" _quorvane_done_${_QUORVANE_THIS}
+  StrCmp $QuorvaneSetProc "" _quorvane_done_${_QUORVANE_THIS}
   !ifdef QUORVANE_UTF8
     StrCpy $QuorvaneResult 1113
     StrCmp $QuorvaneCodePage 65001 0 _quorvane_done_${_QUORVANE_THIS}
@@ -195,7 +195,7 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 ; writing the value (5: not elevated, or the key grants less than full
 ; access), or a refusal as above.
 !macro QuorvaneSetKeyValue ROOT KEY NAME TYPE VALUE RESULT
-  !insertmacro _QuorvaneCall $QuorvaneSet \
+  !insertmacro _QuorvaneCall $QuorvaneSetProc \
     'p ${ROOT}, $QuorvaneArgument s, $QuorvaneArgument s, i ${TYPE}, $QuorvaneArgument s' \
     3 "${KEY}" "${NAME}" "${VALUE}" ${RESULT}
 !macroend

@@ -2,7 +2,8 @@
 # The release's NSIS include where a setup meets its edges, in an installer
 # run silently under Wine: every macro gives "error", writes nothing and
 # keeps the stack while the DLL cannot be loaded, and works once it can; and
-# the macros work in an uninstaller's section.
+# the macros work in an uninstaller's section. Both in a Unicode installer
+# and in an ANSI one.
 #   nsis_edges_test.sh WINE_RUN PREFIX INCLUDE_DIR DLL OUT_DIR
 set -euo pipefail
 . "$(dirname "$0")/release_helpers.sh"
@@ -33,22 +34,27 @@ expect_results() {
     { diff <(echo "$expected") "$out/$results.lines"; fail "$program: unexpected results"; }
 }
 
-makensis -V2 -WX -X"!addincludedir $include" -DQUORVANE_DLL_SOURCE="$dll" \
-  -DOUTFILE="$out/edges.exe" "$(dirname "$0")/edges/edges.nsi" >"$out/makensis.log" 2>&1 ||
-  { cat "$out/makensis.log"; fail "makensis failed"; }
+for build in unicode ansi; do
+  defines=()
+  [ "$build" = ansi ] && defines=(-DANSI)
+  rm -f "$out"/edges*
+  makensis -V2 -WX -X"!addincludedir $include" -DQUORVANE_DLL_SOURCE="$dll" "${defines[@]}" \
+    -DOUTFILE="$out/edges.exe" "$(dirname "$0")/edges/edges.nsi" >"$out/makensis.log" 2>&1 ||
+    { cat "$out/makensis.log"; fail "makensis failed ($build)"; }
 
-expect_results edges.exe edges.txt 'missing: set error
+  expect_results edges.exe edges.txt 'missing: set error
 missing: number error
 missing: delete value error
 missing: delete key error
 loaded: set 0
 stack as found' /S
-reg query "$key" /v Text /reg:64 || fail "the set after the DLL was found wrote nothing"
-if reg query "$key" /v Number /reg:64; then fail "a call without its DLL wrote a value"; fi
+  reg query "$key" /v Text /reg:64 || fail "the set after the DLL was found wrote nothing ($build)"
+  if reg query "$key" /v Number /reg:64; then fail "a call without its DLL wrote a value ($build)"; fi
 
-# _?= runs the uninstaller where it is, and waits for it; Wine's Z: is /.
-expect_results edges_uninstall.exe edges_uninstall.txt 'uninstall: delete value 0
+  # _?= runs the uninstaller where it is, and waits for it; Wine's Z: is /.
+  expect_results edges_uninstall.exe edges_uninstall.txt 'uninstall: delete value 0
 uninstall: delete key 0
 uninstall: delete key again -1
 stack as found' /S "_?=Z:${out//\//\\}"
-if reg query "$key" /reg:64; then fail "the uninstaller left the key"; fi
+  if reg query "$key" /reg:64; then fail "the uninstaller left the key ($build)"; fi
+done

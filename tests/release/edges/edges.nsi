@@ -1,9 +1,12 @@
-; A silent Unicode installer that calls each macro while its DLL cannot be
-; loaded, then again once it can, and writes an uninstaller whose section
-; undoes the change through the macros. Each writes its results to a file
-; beside itself: edges.txt, and edges_uninstall.txt.
-;   makensis -DQUORVANE_DLL_SOURCE=Quorvane.dll -DOUTFILE=edges.exe edges.nsi
-Unicode true
+; A silent installer that calls each macro while its DLL cannot be loaded,
+; then again once it can, and writes an uninstaller whose section undoes the
+; change through the macros. Each writes its results to a file beside
+; itself: edges.txt, and edges_uninstall.txt.
+;   makensis -DQUORVANE_DLL_SOURCE=Quorvane.dll -DOUTFILE=edges.exe [-DANSI] edges.nsi
+; It is a Unicode installer, or with -DANSI an ANSI one.
+!ifndef ANSI
+  Unicode true
+!endif
 Name "Quorvane edges"
 OutFile "${OUTFILE}"
 RequestExecutionLevel admin
