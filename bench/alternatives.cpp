@@ -48,7 +48,8 @@ std::vector<Change> Workload(int changes) {
   std::vector<Change> workload;
   for (int key = 0; static_cast<int>(workload.size()) < changes; ++key) {
     const std::string path = ChangesKey(key);
-    for (int i = 0; i < 4; ++i) workload.push_back({Change::kSetText, path, "T" + std::to_string(i)});
+    for (int i = 0; i < 4; ++i)
+      workload.push_back({Change::kSetText, path, "T" + std::to_string(i)});
     for (int i = 0; i < 4; ++i) {
       workload.push_back({Change::kSetNumber, path, "N" + std::to_string(i)});
     }
@@ -66,12 +67,12 @@ void PrepareKeys(int keys) {
     DeleteBenchKey(view);
     for (int key = 0; key < keys; ++key) {
       HKEY handle = nullptr;
-      Expect("preparing a key", RegCreateKeyExA(HKEY_LOCAL_MACHINE, ChangesKey(key).c_str(), 0,
-                                                nullptr, 0, KEY_ALL_ACCESS | view, nullptr,
-                                                &handle, nullptr));
-      Expect("preparing a value", RegSetValueExA(handle, "Old", 0, REG_SZ,
-                                                 reinterpret_cast<const BYTE*>(kOldText),
-                                                 sizeof kOldText));
+      Expect("preparing a key",
+             RegCreateKeyExA(HKEY_LOCAL_MACHINE, ChangesKey(key).c_str(), 0, nullptr, 0,
+                             KEY_ALL_ACCESS | view, nullptr, &handle, nullptr));
+      Expect("preparing a value",
+             RegSetValueExA(handle, "Old", 0, REG_SZ, reinterpret_cast<const BYTE*>(kOldText),
+                            sizeof kOldText));
       HKEY gone = nullptr;
       Expect("preparing a subkey", RegCreateKeyExA(handle, "Gone", 0, nullptr, 0,
                                                    KEY_ALL_ACCESS | view, nullptr, &gone, nullptr));
@@ -232,8 +233,8 @@ std::function<double(int)> EachChange(const std::string& method,
       const LONG result = make(change);
       if (result != 0) {
         std::printf("benchmark failed: %s, %s of %s\\%s gave %ld\n", method.c_str(),
-                    change.kind == Change::kDeleteKey ? "deleting" : "changing",
-                    change.key.c_str(), change.name.c_str(), result);
+                    change.kind == Change::kDeleteKey ? "deleting" : "changing", change.key.c_str(),
+                    change.name.c_str(), result);
         std::exit(1);
       }
     }
@@ -264,7 +265,8 @@ std::function<double(int)> ThroughInstaller(const std::string& method, const std
   SetEnvironmentVariableA("QUORVANE_BENCH_TEXT", kText);
   SetEnvironmentVariableA("QUORVANE_BENCH_NUMBER", std::to_string(kNumber).c_str());
   return [method, program, times](int changes) {
-    SetEnvironmentVariableA("QUORVANE_BENCH_KEYS", std::to_string(changes / kChangesPerKey).c_str());
+    SetEnvironmentVariableA("QUORVANE_BENCH_KEYS",
+                            std::to_string(changes / kChangesPerKey).c_str());
     SetEnvironmentVariableA("QUORVANE_BENCH_TIMES", times.c_str());
     DeleteFileA(times.c_str());
     const LONG exit_code = RunProcess("\"" + program + "\" /S");
@@ -292,38 +294,50 @@ bool HasTwoViews() {
 
 void MeasureAlternatives(const AlternativesOptions& options) {
   if (!HasTwoViews()) {
-    std::printf("the alternatives are compared in both registry views: skipped in a process "
-                "that has one\n");
+    std::printf(
+        "the alternatives are compared in both registry views: skipped in a process "
+        "that has one\n");
     return;
   }
   const int changes = options.keys * kChangesPerKey;
-  const std::string installers =
-      options.installers.empty() ? ProgramFolder() : options.installers;
+  const std::string installers = options.installers.empty() ? ProgramFolder() : options.installers;
+  const char* const exports_name = "the exports, from a C host";
+  const char* const include_name = "NSIS with the release's include";
+  const char* const reg_exe_name = "reg.exe /reg:64, a process per change";
+  const char* const own_name = "NSIS SetRegView 64, own instructions";
+  const char* const by_hand_name = "Win32 by hand, no flush";
+  const char* const flushed_name = "Win32 by hand, flush before close";
   struct Method {
     const char* name;
     int changes;
     std::function<double(int)> run;
   };
   const std::vector<Method> methods = {
-      {"the exports, from a C host", changes, EachChange("the exports", ThroughTheExports)},
-      {"Win32 by hand, no flush", changes,
-       EachChange("Win32 by hand", [](const Change& c) { return ByHand(c, false); })},
-      {"Win32 by hand, flush before close", changes,
-       EachChange("Win32 by hand with the flush", [](const Change& c) { return ByHand(c, true); })},
-      {"NSIS SetRegView 64, own instructions", changes,
-       ThroughInstaller("the NSIS installer", installers, "quorvane_bench_own_instructions.exe")},
-      {"NSIS with the release's include", changes,
-       ThroughInstaller("the NSIS installer with the include", installers,
-                        "quorvane_bench_include.exe")},
-      {"reg.exe /reg:64, a process per change", kChangesPerKey, EachChange("reg.exe", ThroughRegExe)},
+      {exports_name, changes, EachChange(exports_name, ThroughTheExports)},
+      {by_hand_name, changes,
+       EachChange(by_hand_name, [](const Change& c) { return ByHand(c, false); })},
+      {flushed_name, changes,
+       EachChange(flushed_name, [](const Change& c) { return ByHand(c, true); })},
+      {own_name, changes,
+       ThroughInstaller(own_name, installers, "quorvane_bench_own_instructions.exe")},
+      {include_name, changes,
+       ThroughInstaller(include_name, installers, "quorvane_bench_include.exe")},
+      {reg_exe_name, kChangesPerKey, EachChange(reg_exe_name, ThroughRegExe)},
   };
   std::vector<Measure> measures;
   for (const Method& method : methods) {
     const std::string name = method.name;
-    measures.push_back({name, method.changes,
-                        [](int n) { PrepareKeys(n / kChangesPerKey); }, method.run, {},
+    measures.push_back({name,
+                        method.changes,
+                        [](int n) { PrepareKeys(n / kChangesPerKey); },
+                        method.run,
+                        {},
                         [name](int n) { CheckState(name, n / kChangesPerKey); }});
   }
+  const auto measure_of = [&](const char* name) -> const Measure& {
+    return *std::find_if(measures.begin(), measures.end(),
+                         [&](const Measure& measure) { return measure.name == name; });
+  };
   std::vector<std::vector<Measure*>> groups(1);
   for (Measure& measure : measures) groups[0].push_back(&measure);
   const int rounds = RunInterleaved(groups, options.rounds);
@@ -331,9 +345,10 @@ void MeasureAlternatives(const AlternativesOptions& options) {
 
   double fastest = Median(measures[0].ns_per_call);
   for (const Measure& measure : measures) fastest = std::min(fastest, Median(measure.ns_per_call));
-  std::printf("per change, each method's median of %d rounds (%d changes a round; reg.exe %d), "
-              "every round's state checked in both views:\n",
-              rounds, changes, kChangesPerKey);
+  std::printf(
+      "per change, each method's median of %d rounds (%d changes a round; reg.exe %d), "
+      "every round's state checked in both views:\n",
+      rounds, changes, kChangesPerKey);
   std::printf("  %-40s %12s %9s %9s %9s\n", "", "median", "p10", "p90", "/fastest");
   for (const Measure& measure : measures) {
     std::printf("  %-40s %9.1f us %+8.1f%% %+8.1f%% %9.2f\n", measure.name.c_str(),
@@ -342,8 +357,8 @@ void MeasureAlternatives(const AlternativesOptions& options) {
                 100 * (Percentile(measure.ns_per_call, 0.9) / Median(measure.ns_per_call) - 1),
                 Median(measure.ns_per_call) / fastest);
   }
-  const Measure& exports = measures[0];
-  const Measure& include = measures[4];
+  const Measure& exports = measure_of(exports_name);
+  const Measure& include = measure_of(include_name);
   PrintRatio("the include / the exports from C", include, exports);
 
   if (options.table.empty()) return;
@@ -357,8 +372,9 @@ void MeasureAlternatives(const AlternativesOptions& options) {
                  Percentile(measure.ns_per_call, 0.9) / 1e3, median / fastest);
   }
   const std::vector<double> ratios = RoundRatios(include, exports);
-  std::fprintf(table, "# the include / the exports from C, median of the rounds: %.3f (p10 %.3f, "
-                      "p90 %.3f), %d rounds\n",
+  std::fprintf(table,
+               "# the include / the exports from C, median of the rounds: %.3f (p10 %.3f, "
+               "p90 %.3f), %d rounds\n",
                Median(ratios), Percentile(ratios, 0.1), Percentile(ratios, 0.9), rounds);
   std::fclose(table);
 }

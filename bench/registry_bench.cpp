@@ -44,8 +44,8 @@ std::string Path(const char* leaf, int index = -1) {
 LONG FloorSet(const char* key, const char* name, const char* text) {
   HKEY handle = nullptr;
   DWORD disposition = 0;
-  LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, kBenchAccess, nullptr, &handle,
-                                &disposition);
+  LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, kBenchAccess, nullptr,
+                                &handle, &disposition);
   if (result != 0) return result;
   result = RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
                           static_cast<DWORD>(std::strlen(text) + 1));
