@@ -54,9 +54,9 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 !define QUORVANE_TYPE_NUMBER 4
 
 ; Texts that are short together, as most are, reach the DLL through the
-; System plugin's own conversion to ANSI ("m"), which holds a little less
-; than NSIS_MAX_STRLEN bytes: a quarter of that in UTF-16 units takes at
-; most three quarters, in any code page. Longer ones go through a buffer.
+; System plugin's own conversion to ANSI ("m"), which holds about
+; NSIS_MAX_STRLEN bytes: a quarter of that in UTF-16 units takes at most
+; three quarters, in any code page. Longer ones go through a buffer.
 !define /math _QUORVANE_SHORT_TEXTS ${NSIS_MAX_STRLEN} / 4
 ; A text's ANSI form takes at most three bytes for each UTF-16 unit.
 !define /math _QUORVANE_ANSI_BYTES ${NSIS_MAX_STRLEN} * 3
@@ -75,8 +75,8 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
     Var /GLOBAL QuorvaneResult
     Var /GLOBAL QuorvaneArgument
     !ifdef NSIS_UNICODE
-      Var /GLOBAL QuorvaneBuffer
       Var /GLOBAL QuorvaneLength
+      Var /GLOBAL QuorvaneBuffer
     !endif
     !ifdef QUORVANE_UTF8
       Var /GLOBAL QuorvaneCodePage
@@ -162,20 +162,28 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
     Pop $QuorvaneBuffer
     IntCmp $QuorvaneBuffer 0 _quorvane_done_${_QUORVANE_THIS}
     StrCpy $QuorvaneArgument p
+    ; Declared with the first call that has more than one text: a variable
+    ; that no call uses would be a warning.
+    !if ${TEXTS} > 1
+      !ifndef _QUORVANE_TEXT_AT_DECLARED
+        !define _QUORVANE_TEXT_AT_DECLARED
+        Var /GLOBAL QuorvaneTextAt
+      !endif
+    !endif
     !if ${TEXTS} > 2
-      IntOp $QuorvaneLength $QuorvaneBuffer + ${_QUORVANE_ANSI_BYTES}
-      IntOp $QuorvaneLength $QuorvaneLength + ${_QUORVANE_ANSI_BYTES}
-      !insertmacro _QuorvaneLongText $QuorvaneLength "${VALUE}"
+      IntOp $QuorvaneTextAt $QuorvaneBuffer + ${_QUORVANE_ANSI_BYTES}
+      IntOp $QuorvaneTextAt $QuorvaneTextAt + ${_QUORVANE_ANSI_BYTES}
+      !insertmacro _QuorvaneLongText $QuorvaneTextAt "${VALUE}"
     !endif
     !if ${TEXTS} > 1
-      IntOp $QuorvaneLength $QuorvaneBuffer + ${_QUORVANE_ANSI_BYTES}
-      !insertmacro _QuorvaneLongText $QuorvaneLength "${NAME}"
+      IntOp $QuorvaneTextAt $QuorvaneBuffer + ${_QUORVANE_ANSI_BYTES}
+      !insertmacro _QuorvaneLongText $QuorvaneTextAt "${NAME}"
     !endif
     !insertmacro _QuorvaneLongText $QuorvaneBuffer "${KEY}"
     _quorvane_call_${_QUORVANE_THIS}:
   !endif
-  ; The plugin's Call, reached directly: a plugin command would look for the
-  ; plugin's file each time.
+  ; The plugin's Call, reached directly: through a plugin command, a call
+  ; costs several times as much.
   Push '::${PROC}(${ARGUMENTS}) i .s ?c'
   CallInstDLL "$PLUGINSDIR\System.dll" Call
   Pop $QuorvaneResult
