@@ -26,7 +26,6 @@
 
 namespace {
 
-const char kText[] = "C:\\Program Files\\Vendor\\Application";
 constexpr DWORD kNumber = 1126;
 const char kNumberHex[] = "466";
 const char kOldText[] = "old";
@@ -137,7 +136,7 @@ std::vector<std::string> ExpectedState(int keys, REGSAM view) {
     }
     for (int i = 0; i < 4; ++i) {
       state.push_back(prefix + "N" + std::to_string(i) + " REG_DWORD " + std::to_string(kNumber));
-      state.push_back(prefix + TextEntry("T" + std::to_string(i), kText));
+      state.push_back(prefix + TextEntry("T" + std::to_string(i), kBenchText));
     }
   }
   std::sort(state.begin(), state.end());
@@ -166,7 +165,8 @@ LONG ThroughTheExports(const Change& change) {
   const ExportPointers& q = Quorvane().exports;
   switch (change.kind) {
     case Change::kSetText:
-      return q.set_key_value(HKEY_LOCAL_MACHINE, change.key.c_str(), change.name.c_str(), 1, kText);
+      return q.set_key_value(HKEY_LOCAL_MACHINE, change.key.c_str(), change.name.c_str(), 1,
+                             kBenchText);
     case Change::kSetNumber:
       return q.set_key_value(HKEY_LOCAL_MACHINE, change.key.c_str(), change.name.c_str(), 4,
                              kNumberHex);
@@ -193,7 +193,7 @@ LONG ByHand(const Change& change, bool flush) {
   if (result != 0) return result;
   if (change.kind == Change::kSetText) {
     result = RegSetValueExA(handle, change.name.c_str(), 0, REG_SZ,
-                            reinterpret_cast<const BYTE*>(kText), sizeof kText);
+                            reinterpret_cast<const BYTE*>(kBenchText), sizeof kBenchText);
   } else if (change.kind == Change::kSetNumber) {
     result = RegSetValueExA(handle, change.name.c_str(), 0, REG_DWORD,
                             reinterpret_cast<const BYTE*>(&kNumber), sizeof kNumber);
@@ -210,8 +210,8 @@ LONG ThroughRegExe(const Change& change) {
   const std::string key = "\"HKLM\\" + change.key + "\"";
   switch (change.kind) {
     case Change::kSetText:
-      return RunProcess("reg.exe add " + key + " /v " + change.name + " /t REG_SZ /d \"" + kText +
-                        "\" /f /reg:64");
+      return RunProcess("reg.exe add " + key + " /v " + change.name + " /t REG_SZ /d \"" +
+                        kBenchText + "\" /f /reg:64");
     case Change::kSetNumber:
       return RunProcess("reg.exe add " + key + " /v " + change.name + " /t REG_DWORD /d " +
                         std::to_string(kNumber) + " /f /reg:64");
@@ -262,7 +262,7 @@ std::function<double(int)> ThroughInstaller(const std::string& method, const std
     std::exit(1);
   }
   SetEnvironmentVariableA("QUORVANE_BENCH_KEY", kKeyPrefix.c_str());
-  SetEnvironmentVariableA("QUORVANE_BENCH_TEXT", kText);
+  SetEnvironmentVariableA("QUORVANE_BENCH_TEXT", kBenchText);
   SetEnvironmentVariableA("QUORVANE_BENCH_NUMBER", std::to_string(kNumber).c_str());
   return [method, program, times](int changes) {
     SetEnvironmentVariableA("QUORVANE_BENCH_KEYS",

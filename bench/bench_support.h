@@ -16,6 +16,9 @@ constexpr REGSAM kBenchAccess = KEY_ALL_ACCESS | KEY_WOW64_64KEY;
 // this key.
 constexpr char kBenchLeaf[] = "QuorvaneBench";
 
+// The text the benchmark writes wherever it writes one.
+constexpr char kBenchText[] = "C:\\Program Files\\Vendor\\Application";
+
 // The path of `below` in the benchmark's key, from HKEY_LOCAL_MACHINE.
 inline std::string BenchPath(const std::string& below) {
   return std::string("Software\\") + kBenchLeaf + "\\" + below;

@@ -32,8 +32,6 @@
 
 namespace {
 
-const char kText[] = "C:\\Program Files\\Vendor\\Application";
-
 std::string Path(const char* leaf, int index = -1) {
   std::string path = BenchPath(leaf);
   if (index >= 0) path += "\\K" + std::to_string(index);
@@ -87,8 +85,8 @@ void MakeValues(const char* key, int count) {
                                              nullptr, &handle, nullptr));
   for (int i = 0; i < count; ++i) {
     const std::string name = "V" + std::to_string(i);
-    RegSetValueExA(handle, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(kText),
-                   sizeof kText);
+    RegSetValueExA(handle, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(kBenchText),
+                   sizeof kBenchText);
   }
   RegCloseKey(handle);
 }
@@ -217,8 +215,10 @@ void MeasureExports(const Options& options) {
   const auto value_name = [](int i) { return "V" + std::to_string(i); };
   const std::vector<Row> rows = {
       {"RegDBSetKeyValue_64 (text)", "create, set, flush, close", nullptr,
-       [&](int) { return q.set_key_value(HKEY_LOCAL_MACHINE, set_key.c_str(), "V", 1, kText); },
-       [&](int) { return FloorSet(set_key.c_str(), "V", kText); }},
+       [&](int) {
+         return q.set_key_value(HKEY_LOCAL_MACHINE, set_key.c_str(), "V", 1, kBenchText);
+       },
+       [&](int) { return FloorSet(set_key.c_str(), "V", kBenchText); }},
       {"RegDeleteValue_64", "open, delete, flush, close",
        [&](int n) { MakeValues(values_key.c_str(), n); },
        [&](int i) {
