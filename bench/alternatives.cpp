@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "harness/program_folder.h"
 #include "harness/quorvane_module.h"
 
 namespace {
@@ -242,20 +243,12 @@ std::function<double(int)> EachChange(const std::string& method,
   };
 }
 
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (length == 0 || length == sizeof path) Fail("GetModuleFileNameA", GetLastError());
-  const std::string program(path, length);
-  return program.substr(0, program.find_last_of('\\'));
-}
-
 // An installer that makes a batch's changes itself, as its environment
 // says (changes.nsh), and writes how many performance-counter ticks they
 // took into a file.
 std::function<double(int)> ThroughInstaller(const std::string& method, const std::string& folder,
                                             const char* installer) {
-  const std::string program = folder + "\\" + installer;
+  const std::string program = folder + installer;
   const std::string times = program + ".ticks";
   if (GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
     std::printf("benchmark failed: there is no %s\n", program.c_str());
@@ -279,9 +272,7 @@ std::function<double(int)> ThroughInstaller(const std::string& method, const std
                   read ? "" : ", and wrote no time");
       std::exit(1);
     }
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(ticks) * 1e9 / static_cast<double>(frequency.QuadPart);
+    return static_cast<double>(ticks) * NsPerTick();
   };
 }
 
@@ -300,7 +291,8 @@ void MeasureAlternatives(const AlternativesOptions& options) {
     return;
   }
   const int changes = options.keys * kChangesPerKey;
-  const std::string installers = options.installers.empty() ? ProgramFolder() : options.installers;
+  const std::string installers =
+      options.installers.empty() ? ProgramFolder() : options.installers + "\\";
   const char* const exports_name = "the exports, from a C host";
   const char* const include_name = "NSIS with the release's include";
   const char* const reg_exe_name = "reg.exe /reg:64, a process per change";

@@ -22,15 +22,21 @@ struct Measure {
   std::function<void(int calls)> check = nullptr;
 };
 
-inline double NowNs() {
+// Nanoseconds in a tick of the performance counter, which every process of
+// the system counts alike.
+inline double NsPerTick() {
   static const double ns_per_tick = [] {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     return 1e9 / static_cast<double>(frequency.QuadPart);
   }();
+  return ns_per_tick;
+}
+
+inline double NowNs() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) * ns_per_tick;
+  return static_cast<double>(now.QuadPart) * NsPerTick();
 }
 
 // A run timed from here.

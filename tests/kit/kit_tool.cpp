@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "harness/junit_xml.h"
+#include "harness/program_folder.h"
 
 namespace {
 
@@ -315,14 +316,6 @@ bool WriteFile(const std::string& path, const std::string& text) {
   return static_cast<bool>(file);
 }
 
-// The folder this program is in, with its trailing backslash.
-std::string OwnFolder() {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, length);
-  return folder.substr(0, folder.rfind('\\') + 1);
-}
-
 // Runs `command_line` with its output and errors into RESULTS_DIR\NAME.log.
 // Gives its exit code, or -1 when it could not be started.
 long Run(std::string command_line, const std::string& results, const std::string& name) {
@@ -359,8 +352,9 @@ long Run(std::string command_line, const std::string& results, const std::string
 
 int Program(const std::string& results, const std::string& name) {
   const std::string xml_path = ResultsFile(results, name);
-  const long code = Run(
-      "\"" + OwnFolder() + name + ".exe\" \"--gtest_output=xml:" + xml_path + "\"", results, name);
+  const long code =
+      Run("\"" + ProgramFolder() + name + ".exe\" \"--gtest_output=xml:" + xml_path + "\"", results,
+          name);
   std::string xml;
   if (ReadFile(xml_path, xml)) WriteFile(xml_path, XmlCharacters(xml, false));
   return static_cast<int>(code);
@@ -372,8 +366,9 @@ int Check(const std::string& results, const std::string& name) {
   const DWORD started = GetTickCount();
   // cmd.exe /c takes the quotes around the whole line off, and keeps the
   // ones around the script's path, which may hold spaces.
-  const long code = Run(
-      std::string("\"") + shell + "\" /d /c \"\"" + OwnFolder() + name + ".cmd\"\"", results, name);
+  const long code =
+      Run(std::string("\"") + shell + "\" /d /c \"\"" + ProgramFolder() + name + ".cmd\"\"",
+          results, name);
   const double seconds = (GetTickCount() - started) / 1000.0;
   std::string output;
   ReadFile(results + "\\" + name + ".log", output);
