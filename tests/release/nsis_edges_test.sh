@@ -17,8 +17,7 @@ key='HKLM\Software\Quorvane Edges'
 
 rm -rf "$out"
 mkdir -p "$out"
-reg() { "$wine_run" "$prefix" 'C:\windows\system32\reg.exe' "$@" >"$out/reg.txt" 2>&1 </dev/null; }
-for view in 64 32; do reg delete "$key" /f /reg:$view || true; done
+delete_in_both_views "$key"
 
 # Runs PROGRAM with ARGUMENTS, and requires the file RESULTS it writes to
 # hold EXPECTED.

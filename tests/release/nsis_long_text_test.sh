@@ -19,11 +19,6 @@ rows=(Ascii1023 Utf8Bytes1024 Cyrillic1000 Cjk1000 Cjk1023 OutsideTheBmp511)
 
 rm -rf "$out"
 mkdir -p "$out"
-reg() { "$wine_run" "$prefix" 'C:\windows\system32\reg.exe' "$@" >"$out/reg.txt" 2>&1 </dev/null; }
-clear_keys() {
-  local key view
-  for key in "${keys[@]}"; do for view in 64 32; do reg delete "$key" /f /reg:$view || true; done; done
-}
 
 # Builds and runs the installer in OUT_DIR/MODE, with makensis's further
 # arguments, and requires each of its lines to match the same line of
@@ -63,9 +58,9 @@ expected_rows() {
   printf 'Cjk240Key key %s\nstack as found\n' "$4"
 }
 
-clear_keys
+delete_in_both_views "${keys[@]}"
 run_installer utf8 "$(expected_rows 0 'the same' 'whole|refused, nothing written' whole)"
-clear_keys
+delete_in_both_views "${keys[@]}"
 
 LC_ALL=en_US.UTF-8 run_installer without_manifest \
   "$(expected_rows 1113 different 'refused, nothing written' 'refused, nothing written')" \

@@ -16,9 +16,8 @@ key='HKLM\Software\Quorvane NSIS Example'
 
 rm -rf "$out"
 mkdir -p "$out"
-reg() { "$wine_run" "$prefix" 'C:\windows\system32\reg.exe' "$@" >"$out/reg.txt" 2>&1 </dev/null; }
 fail() { echo "$1"; tr -d '\r' <"$out/reg.txt"; exit 1; }
-for view in 64 32; do reg delete "$key" /f /reg:$view || true; done
+delete_in_both_views "$key"
 
 makensis -V2 -WX -DQUORVANE_DLL_SOURCE="$dll" -DOUTFILE="$out/example.exe" "$example/example.nsi" \
   >"$out/makensis.log" 2>&1 || { cat "$out/makensis.log"; exit 1; }

@@ -88,3 +88,15 @@ check_secret_files() {
     fail "a file with a secret in it is readable by others than its owner"
   fi
 }
+
+# reg.exe in the test's Wine prefix, its output in $out/reg.txt; the script
+# sets wine_run, prefix and out.
+#   reg ARGUMENTS...
+reg() { "$wine_run" "$prefix" 'C:\windows\system32\reg.exe' "$@" >"$out/reg.txt" 2>&1 </dev/null; }
+
+# Deletes each KEY in both registry views, where it is there.
+#   delete_in_both_views KEY...
+delete_in_both_views() {
+  local key view
+  for key in "$@"; do for view in 64 32; do reg delete "$key" /f /reg:$view || true; done; done
+}
