@@ -1,4 +1,5 @@
 #include "operations/key_open.h"
+#include "operations/text_length.h"
 #include "platform/registry.h"
 #include "quorvane.h"
 
@@ -6,6 +7,7 @@ extern "C" LONG QUORVANE_CDECL RegDBDelKey_64(HKEY hKeyRoot, LPCSTR szKey) {
   // No path names hKeyRoot itself: an empty variable in a setup script must
   // not delete the host's own key.
   if (szKey == nullptr || szKey[0] == '\0') return ERROR_INVALID_PARAMETER;
+  if (!FitsTheAnsiCalls(szKey)) return ERROR_INVALID_PARAMETER;
 
   // Opening first proves the key exists in the 64-bit view with full access;
   // the delete itself is addressed by root and path.

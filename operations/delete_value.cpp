@@ -1,8 +1,11 @@
 #include "operations/key_open.h"
+#include "operations/text_length.h"
 #include "platform/registry.h"
 #include "quorvane.h"
 
 extern "C" LONG QUORVANE_CDECL RegDeleteValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName) {
+  if (!FitsTheAnsiCalls(szKey) || !FitsTheAnsiCalls(szValueName)) return ERROR_INVALID_PARAMETER;
+
   OwnedKey key;
   const LONG open_result = RegOpenKey_64(hKeyRoot, szKey, key);
   if (open_result != ERROR_SUCCESS) return open_result;

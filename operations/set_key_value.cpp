@@ -1,5 +1,6 @@
 #include "operations/hex_text.h"
 #include "operations/key_open.h"
+#include "operations/text_length.h"
 #include "platform/registry.h"
 #include "quorvane.h"
 
@@ -31,6 +32,7 @@ LONG WriteValue(HKEY key, LPCSTR szValueName, LONG nType, LPCSTR szValue) {
 extern "C" LONG QUORVANE_CDECL RegDBSetKeyValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName,
                                                    LONG nType, LPCSTR szValue) {
   if (szValue == nullptr) return QUORVANE_NO_VALUE;
+  if (!FitsTheAnsiCalls(szKey) || !FitsTheAnsiCalls(szValueName)) return ERROR_INVALID_PARAMETER;
 
   HKEY created = nullptr;
   DWORD disposition = 0;

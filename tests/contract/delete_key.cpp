@@ -42,8 +42,10 @@ const StateCase kRows[] = {
      [](Tier& t) {
        t.CreateKey(k64, "App");
        for (const char* key : {"Missing", "App\\Leaf\\Deeper"}) {
-         EXPECT_EQ(DeleteKey(t, key), -1) << key;
-         EXPECT_EQ(t.Calls().size(), 1u) << key;
+         SCOPED_TRACE(key);
+         EXPECT_EQ(DeleteKey(t, key), -1);
+         EXPECT_EQ(t.Calls().size(), 1u);
+         if (row::Failed()) return;
        }
      }},
     {"AKeyWithASubkeyStaysAndThePlatformsCodeIsReturned",
@@ -77,6 +79,13 @@ const StateCase kRows[] = {
          EXPECT_TRUE(t.KeyExists(k64, "App"));
        }
        t.CloseHostKey(host_key);
+     }},
+    {"PathsTooLongForTheAnsiCallsAreRefusedBeforeAnyCall",
+     [](Tier& t) {
+       row::ExpectTextsTooLongRefused(t, row::TakesAName::kNo,
+                                      [&](HKEY root, const char* key, const char*) {
+                                        return t.exports().delete_key(root, key);
+                                      });
      }},
 };
 

@@ -47,6 +47,13 @@ const StateCase kRows[] = {
        EXPECT_EQ(t.Calls().size(), 1u);
        EXPECT_FALSE(t.KeyExists(k64, "Missing"));
      }},
+    {"TextsTooLongForTheAnsiCallsAreRefusedBeforeAnyCall",
+     [](Tier& t) {
+       row::ExpectTextsTooLongRefused(t, row::TakesAName::kYes,
+                                      [&](HKEY root, const char* key, const char* name) {
+                                        return t.exports().delete_value(root, key, name);
+                                      });
+     }},
 };
 
 }  // namespace

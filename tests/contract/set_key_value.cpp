@@ -63,10 +63,11 @@ const StateCase kRows[] = {
      [](Tier& t) {
        const std::vector<HexText> texts = AllHexTexts();
        for (std::size_t i = 0; i < texts.size(); ++i) {
+         SCOPED_TRACE("the text " + ::testing::PrintToString(texts[i]));
          const std::string name = "n" + std::to_string(i);
          ASSERT_EQ(Set(t, "Numbers", name.c_str(), 4, texts[i].text.c_str()), 0);
-         EXPECT_EQ(t.GetValue(k64, "Numbers", name.c_str()), NumberValue(texts[i].number))
-             << "the text " << ::testing::PrintToString(texts[i]);
+         EXPECT_EQ(t.GetValue(k64, "Numbers", name.c_str()), NumberValue(texts[i].number));
+         if (row::Failed()) return;
        }
        ExpectThirtyTwoBitKey(t, "Numbers", false);
      }},
@@ -95,8 +96,10 @@ const StateCase kRows[] = {
     {"ANullValueGivesOneAndCreatesNothing",
      [](Tier& t) {
        for (LONG type : {1, 4, 2}) {
-         EXPECT_EQ(Set(t, "App", "Name", type, nullptr), 1) << "type " << type;
-         EXPECT_TRUE(t.Calls().empty()) << "type " << type;
+         SCOPED_TRACE("type " + std::to_string(type));
+         EXPECT_EQ(Set(t, "App", "Name", type, nullptr), 1);
+         EXPECT_TRUE(t.Calls().empty());
+         if (row::Failed()) return;
        }
        EXPECT_FALSE(t.KeyExists(k64, "App"));
        ExpectThirtyTwoBitKey(t, "App", false);
@@ -104,11 +107,27 @@ const StateCase kRows[] = {
     {"OtherTypesOnlyCreateTheKey",
      [](Tier& t) {
        for (LONG type : {0, 2, 3, 5, 7, 11, -1, -4}) {
+         SCOPED_TRACE("type " + std::to_string(type));
          const std::string key = "Type" + std::to_string(type);
-         EXPECT_EQ(Set(t, key, "Name", type, "1f"), 0) << "type " << type;
-         EXPECT_TRUE(t.KeyExists(k64, key)) << "type " << type;
-         EXPECT_EQ(t.GetValue(k64, key, "Name"), std::nullopt) << "type " << type;
+         EXPECT_EQ(Set(t, key, "Name", type, "1f"), 0);
+         EXPECT_TRUE(t.KeyExists(k64, key));
+         EXPECT_EQ(t.GetValue(k64, key, "Name"), std::nullopt);
+         if (row::Failed()) return;
        }
+     }},
+    {"TextsTooLongForTheAnsiCallsAreRefusedBeforeAnyCall",
+     [](Tier& t) {
+       row::ExpectTextsTooLongRefused(t, row::TakesAName::kYes,
+                                      [&](HKEY root, const char* key, const char* name) {
+                                        return t.exports().set_key_value(root, key, name, 1, "new");
+                                      });
+     }},
+    // Only paths and names are bounded: the data's size is counted in 32 bits.
+    {"AValueLongerThanAnyPathIsWrittenWhole",
+     [](Tier& t) {
+       const std::string text(70000, 'v');
+       EXPECT_EQ(Set(t, "App", "Long", 1, text.c_str()), 0);
+       EXPECT_EQ(t.GetValue(k64, "App", "Long"), TextValue(text));
      }},
 };
 

@@ -96,7 +96,12 @@ Call DeleteKeyCall(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserved) {
 }
 
 std::string Shown(const std::optional<std::string>& text) {
-  return text ? '"' + *text + '"' : std::string("null");
+  if (!text) return "null";
+  // A text of thousands of bytes would bury the message it is part of.
+  constexpr std::size_t kShownWhole = 80;
+  if (text->size() <= kShownWhole) return '"' + *text + '"';
+  return '"' + text->substr(0, kShownWhole / 2) + "...\" (" + std::to_string(text->size()) +
+         " bytes)";
 }
 
 std::string Describe(std::size_t index, const Call& call, const std::string& what) {

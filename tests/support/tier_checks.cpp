@@ -173,6 +173,74 @@ void ExpectThirtyTwoBitValue(const Tier& tier, const std::string& sub, const cha
       << "the 32-bit view of " << sub << ": " << name;
 }
 
+namespace {
+
+// The longest key path or value name the exports pass on.
+constexpr std::size_t kLongestText = 65534;
+
+// `text` and a backslash, padded to 65,536 bytes more than `text`: a count
+// of its bytes in 16 bits reads it as `text` alone.
+std::string ReadAs(const std::string& text) { return text + '\\' + std::string(65535, 'x'); }
+
+// `text` and a backslash, padded to `length` bytes.
+std::string OfLength(const std::string& text, std::size_t length) {
+  return text + '\\' + std::string(length - text.size() - 1, 'x');
+}
+
+}  // namespace
+
+void ExpectTextsTooLongRefused(Tier& tier, TakesAName takes_a_name, const PathAndNameCall& call) {
+  ArrangeBothViews(tier);
+  const std::string app = tier.Path("App");
+  const std::string leaf = tier.Path("App\\Leaf");
+  const struct {
+    const char* what;
+    std::string key;
+    std::string name;
+    bool is_a_name;
+  } refused[] = {
+      {"a path read as App\\Leaf", ReadAs(leaf), "Gone", false},
+      {"a path of 65,535 bytes", OfLength(app, kLongestText + 1), "Gone", false},
+      {"a name read as Gone", app, ReadAs("Gone"), true},
+      {"a name read as Kept", app, ReadAs("Kept"), true},
+      {"a name of 65,535 bytes", app, std::string(kLongestText + 1, 'n'), true},
+  };
+  for (const auto& text : refused) {
+    if (text.is_a_name && takes_a_name == TakesAName::kNo) continue;
+    SCOPED_TRACE(text.what);
+    const LONG result = tier.Recorded(
+        [&] { return call(tier.Root(), text.key.c_str(), text.name.c_str()); }, std::nullopt);
+    EXPECT_EQ(result, ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(tier.Calls().size(), 0u) << "calls reached the system";
+    for (View view : {View::k64, View::k32}) {
+      if (view == View::k32 && !tier.TwoViews()) continue;
+      EXPECT_TRUE(tier.KeyExists(view, "App\\Leaf"));
+      EXPECT_EQ(tier.GetValue(view, "App", "Gone"), TextValue("v"));
+      EXPECT_EQ(tier.GetValue(view, "App", "Kept"), TextValue("v"));
+      EXPECT_FALSE(tier.GetValue(view, "App\\Leaf", "Gone"));
+    }
+    if (Failed()) return;
+  }
+  // One byte shorter is the system's to answer, whatever it answers.
+  const struct {
+    const char* what;
+    std::string key;
+    std::string name;
+    bool is_a_name;
+  } passed_on[] = {
+      {"a path of 65,534 bytes", OfLength(app, kLongestText), "Gone", false},
+      {"a name of 65,534 bytes", app, std::string(kLongestText, 'n'), true},
+  };
+  for (const auto& text : passed_on) {
+    if (text.is_a_name && takes_a_name == TakesAName::kNo) continue;
+    SCOPED_TRACE(text.what);
+    tier.Recorded([&] { return call(tier.Root(), text.key.c_str(), text.name.c_str()); },
+                  std::nullopt);
+    EXPECT_NE(tier.Calls().size(), 0u) << "the text did not reach the system";
+    EXPECT_EQ(RuleBroken(tier), "");
+  }
+}
+
 void ArrangeBothViews(Tier& tier) {
   for (View view : {View::k64, View::k32}) {
     tier.CreateKey(view, "App\\Leaf");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -59,6 +60,21 @@ void ExpectThirtyTwoBitValue(const Tier& tier, const std::string& sub, const cha
 // The same key App\Leaf and values App:Gone and App:Kept in both views, so a
 // change in the wrong one shows.
 void ArrangeBothViews(Tier& tier);
+
+// Whether the row has failed already. A row that goes over many items stops
+// there: one fault gives one message, on the item it first showed on.
+inline bool Failed() { return ::testing::Test::HasFailure(); }
+
+// An export called with a key path and, where it takes one, a value name.
+using PathAndNameCall = std::function<LONG(HKEY root, const char* key, const char* name)>;
+enum class TakesAName { kNo, kYes };
+
+// Over App of ArrangeBothViews: key paths and value names too long for the
+// ANSI calls to carry whole, among them ones whose 16-bit count would name
+// App\Leaf, App:Gone or App:Kept, each refused with 87 before any call and
+// nothing changed in either view; then a path and a name of the longest
+// length passed on, which reach the system.
+void ExpectTextsTooLongRefused(Tier& tier, TakesAName takes_a_name, const PathAndNameCall& call);
 
 }  // namespace row
 
