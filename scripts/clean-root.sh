@@ -6,41 +6,60 @@
 # build/roots/RELEASE: a later run reuses it with what was installed there,
 # and takes a new clone. The root is entered in a mount namespace of its
 # own, so whatever is mounted in it goes when the run ends, fails or is
-# killed; nothing here deletes a root in which anything is mounted.
+# killed; nothing here deletes a root in which anything is mounted, nor
+# crosses into another file system when it deletes.
 #   scripts/clean-root.sh RELEASE [COMMAND]
 #     RELEASE  bookworm (Debian 12) or trixie (Debian 13)
 #     COMMAND  run by bash in the clone, as root; by default the README's
 #              test command, scripts/test.sh
-# Needs root and git; installs debootstrap where it is missing. The host's
-# certificate bundle and its proxy settings go into the root, as a
-# container takes its host's network settings.
+#   scripts/clean-root.sh --host-tools
+#     installs what making a root needs on the host (debootstrap), once,
+#     before several roots are made at the same time
+# Needs root and git. The host's certificate bundle and its proxy settings
+# go into the root, as a container takes its host's network settings; the
+# settings are handed over in a file only root can read, never on a
+# command line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tree=$PWD
+# The real path, as the mount table names it, not one through a link.
+tree=$(pwd -P)
+. scripts/apt_get.sh
 fail() { echo "clean-root.sh: $1" >&2; exit 1; }
 
+usage="usage: scripts/clean-root.sh bookworm|trixie [COMMAND] | --host-tools"
+[ "$(id -u)" -eq 0 ] || fail "runs as root: debootstrap, unshare and chroot need it"
+install_host_tools() {
+  command -v debootstrap >/dev/null && return 0
+  apt_get update -qq
+  apt_get install -y -qq debootstrap >/dev/null
+}
 case "${1:-}" in
   bookworm | trixie) release=$1 ;;
-  *) fail "usage: scripts/clean-root.sh bookworm|trixie [COMMAND]" ;;
+  --host-tools) install_host_tools; exit 0 ;;
+  *) fail "$usage" ;;
 esac
 command=${2:-bash scripts/test.sh}
-[ "$(id -u)" -eq 0 ] || fail "runs as root: debootstrap, unshare and chroot need it"
 command -v git >/dev/null || fail "needs git, to clone the tree into the root"
-if ! command -v debootstrap >/dev/null; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null
-fi
 root=$tree/build/roots/$release
 mkdir -p "$tree/build/roots"
 
-# Whether anything is mounted at or below PATH, in this namespace.
+# Whether anything is mounted at or below PATH, in this namespace. The
+# mount table writes a blank, a tab, a line feed and a backslash in octal.
 mounted_below() {
-  awk -v path="$1" '$2 == path || index($2, path "/") == 1 { found = 1 } END { exit !found }' \
-    /proc/self/mounts
+  awk -v path="$1" '
+    {
+      point = $2
+      gsub(/\\040/, " ", point); gsub(/\\011/, "\t", point); gsub(/\\012/, "\n", point)
+      gsub(/\\134/, "\\", point)
+      if (point == path || index(point, path "/") == 1) found = 1
+    }
+    END { exit !found }' /proc/self/mounts
 }
-# Deletes PATH, never while anything is mounted in it.
+# Deletes PATH, never while anything is mounted in it, and never beyond
+# its own file system.
 remove() {
   if mounted_below "$1"; then fail "something is still mounted below $1: not deleting it"; fi
-  rm -rf "$1"
+  rm -rf --one-file-system "$1"
 }
 
 # The URI of the Debian packages the host's apt uses, not its security ones.
@@ -68,6 +87,7 @@ host_package_uri() {
 
 if [ ! -f "$root/.quorvane-root" ]; then
   remove "$root"
+  install_host_tools
   echo "== making a $release root in $root"
   debootstrap --variant=minbase "$release" "$root" "$(host_package_uri)" \
     >"$root.debootstrap.log" 2>&1 || { tail -n 30 "$root.debootstrap.log"; fail "debootstrap failed"; }
@@ -89,6 +109,14 @@ fi
 for name in http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY; do
   [ -z "${!name:-}" ] || environment+=("$name=${!name}")
 done
+# A proxy's setting may hold a user and a password: the root's shell reads
+# them from a file only root can read, and deletes it before the command.
+handed_over=$root/.quorvane-environment
+trap 'rm -f "$handed_over"' EXIT
+(
+  umask 077
+  for setting in "${environment[@]}"; do printf 'export %s=%q\n' "${setting%%=*}" "${setting#*=}"; done
+) >"$handed_over"
 
 echo "== $release: $command"
 # In a mount namespace of its own: /proc, /sys and a /dev made here, not the
@@ -109,5 +137,6 @@ unshare --mount --propagation private --fork -- bash -c '
   ln -s pts/ptmx "$root/dev/ptmx"
   mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
   ln -s /proc/self/fd "$root/dev/fd"
-  exec chroot "$root" /usr/bin/env -i "$@"
-' _ "$root" "${environment[@]}" bash -c "cd /src && $command" </dev/null
+  exec chroot "$root" /usr/bin/env -i /bin/bash -c "$@"
+' _ "$root" '. /.quorvane-environment && rm -f /.quorvane-environment && cd /src && eval "$1"' \
+  _ "$command" </dev/null

@@ -13,11 +13,13 @@
 # Does nothing for a tool that is already there at a version that works.
 #
 # Signing with a key in a PKCS#11 token needs osslsigncode 2.9 or later;
-# Debian 12's own is 2.5. There the script enables bookworm-backports in the
-# system's own apt sources, by adding that suite to the entry for bookworm,
-# and installs osslsigncode from it; apt takes nothing else from backports
-# unless asked.
+# Debian 12's own is 2.5. There the script adds bookworm-backports, from the
+# URI the system's apt already uses for Debian, in a file of its own,
+# /etc/apt/sources.list.d/quorvane-backports.list, and installs osslsigncode
+# from it; no existing source is changed, and apt takes nothing else from
+# backports unless asked. Every apt call waits for apt's locks.
 set -euo pipefail
+. "$(dirname "$0")/apt_get.sh"
 
 validator=yes
 for option in "$@"; do
@@ -39,6 +41,8 @@ want_release=(llvm lld osslsigncode openssl ca-certificates softhsm2 opensc
 want_npm=()
 command -v npm >/dev/null 2>&1 || want_npm=(npm)
 osslsigncode_needed=2.9
+# The one apt source the script may add; it touches no other.
+backports_list=/etc/apt/sources.list.d/quorvane-backports.list
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 # Whether version A is at least version B.
@@ -73,12 +77,11 @@ fi
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-apt_install() { "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$@" >/dev/null; }
+apt_install() { apt_get install -y -qq --no-install-recommends "$@" >/dev/null; }
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo_cmd[@]}" dpkg --add-architecture i386
 fi
-"${sudo_cmd[@]}" apt-get update -qq
+apt_get update -qq
 
 # osslsigncode at a version that signs with a token: from the release's
 # backports where its own is older.
@@ -88,19 +91,22 @@ osslsigncode_from=()
 if ! at_least "${candidate:-0}" "$osslsigncode_needed"; then
   backports=$codename-backports
   if ! apt-cache policy | grep -q " $backports/main"; then
-    echo "install-deps.sh: enabling $backports in the system's apt sources, for osslsigncode $osslsigncode_needed"
-    for sources in /etc/apt/sources.list.d/*.sources; do
-      [ -f "$sources" ] || continue
-      "${sudo_cmd[@]}" sed -i -E \
-        "/^Suites:/{/ $backports( |\$)/!s/^(Suites:.*[[:space:]])$codename([[:space:]]|\$)/\\1$codename $backports\\2/}" \
-        "$sources"
-    done
-    if [ -f /etc/apt/sources.list ]; then
-      "${sudo_cmd[@]}" sed -i -E \
-        "/^deb(\\s+\\[[^]]*\\])?\\s+\\S+\\s+$codename(\\s|\$)/{p;s/(\\s)$codename(\\s|\$)/\\1$backports\\2/}" \
-        /etc/apt/sources.list
-    fi
-    "${sudo_cmd[@]}" apt-get update -qq
+    # The URI of Debian's own archive for this release, as apt reads it:
+    # the entry whose Release file says Debian, not a third party's.
+    debian_uri=$(apt-cache policy | awk -v suite="$codename/main" '
+      $3 == suite && $1 ~ /^[0-9]+$/ { uri = $2; next }
+      uri != "" && /release / && /o=Debian,/ && /l=Debian,/ && /n='"$codename"',/ { print uri; exit }
+      { uri = "" }')
+    [ -n "$debian_uri" ] || {
+      echo "install-deps.sh: found no Debian $codename archive in apt's sources, to add" \
+           "$backports to for osslsigncode $osslsigncode_needed" >&2
+      exit 1
+    }
+    echo "install-deps.sh: adding $backports from $debian_uri, in $backports_list, for osslsigncode $osslsigncode_needed"
+    printf '# Added by Quorvane'"'"'s scripts/install-deps.sh, for osslsigncode %s.\ndeb %s %s main\n' \
+      "$osslsigncode_needed" "$debian_uri" "$backports" |
+      "${sudo_cmd[@]}" tee "$backports_list" >/dev/null
+    apt_get update -qq
   fi
   osslsigncode_from=(-t "$backports")
 fi

@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""The scripts' apt_get waits while another apt holds its locks, instead of
+failing: here `apt-get update` over an empty set of sources, whose package
+lists live in the test's own folder, while the test holds their lock for a
+few seconds, as unattended upgrades or a second set-up would.
+
+  apt_get_test.py SOURCE_DIR OUT_DIR
+
+Nothing of the system's apt is read or written but its configuration."""
+import fcntl
+import os
+import pathlib
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+SOURCE_DIR, OUT_DIR = (pathlib.Path(a) for a in sys.argv[1:3]) if len(sys.argv) == 3 else (None, None)
+HELD = 4  # seconds
+
+
+class AptGetWaitsForTheLock(unittest.TestCase):
+    def test_update_waits_while_the_lists_are_locked(self):
+        subprocess.run(["rm", "-rf", "--one-file-system", str(OUT_DIR)], check=True)
+        lists = OUT_DIR / "lists"
+        (lists / "partial").mkdir(parents=True)
+        (OUT_DIR / "cache/archives/partial").mkdir(parents=True)
+        (OUT_DIR / "sources.list.d").mkdir()
+        lock = os.open(lists / "lock", os.O_RDWR | os.O_CREAT, 0o640)
+        fcntl.lockf(lock, fcntl.LOCK_EX)
+        release = threading.Timer(HELD, lambda: os.close(lock))
+        release.start()
+        started = time.monotonic()
+        run = subprocess.run(
+            ["bash", "-c", 'set -euo pipefail; . "$1"; shift; apt_get "$@"', "_",
+             str(SOURCE_DIR / "scripts/apt_get.sh"), "update", "-qq",
+             f"-o=Dir::State::Lists={lists}", f"-o=Dir::Cache={OUT_DIR / 'cache'}",
+             "-o=Dir::Etc::SourceList=/dev/null", f"-o=Dir::Etc::SourceParts={OUT_DIR / 'sources.list.d'}"],
+            stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        waited = time.monotonic() - started
+        release.join()
+        self.assertEqual(run.returncode, 0, "apt_get failed while the lock was held:\n" + run.stderr)
+        self.assertGreaterEqual(waited, HELD - 0.5, "apt_get ended before the lock was let go")
+
+
+if __name__ == "__main__":
+    if SOURCE_DIR is None:
+        sys.exit(__doc__)
+    if os.geteuid() != 0:
+        print("skipped: apt-get update needs root")
+        sys.exit(77)
+    unittest.main(argv=sys.argv[:1])

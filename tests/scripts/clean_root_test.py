@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""scripts/clean-root.sh as root on a machine that is not the CI's: it never
+deletes through a mount, however the tree is reached, and hands the proxy's
+credentials to the root without putting them on a command line.
+
+  clean_root_test.py SOURCE_DIR OUT_DIR
+
+Each case copies the script into a small git tree of its own, with a root
+already made (so no debootstrap is needed), and runs it in a mount
+namespace of the test's, whose mounts go when the case ends. Needs root;
+skipped (77) without."""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import unittest
+
+SOURCE_DIR, OUT_DIR = (pathlib.Path(a) for a in sys.argv[1:3]) if len(sys.argv) == 3 else (None, None)
+SCRIPTS = ["scripts/clean-root.sh", "scripts/apt_get.sh"]
+# Built from two parts wherever a command line could show it, so that only
+# a leak of the setting itself can be found.
+TOKEN = ("s3cret", "-token")
+
+
+def remove(path):
+    subprocess.run(["rm", "-rf", "--one-file-system", str(path)], check=True)
+
+
+def make_tree(tree):
+    """A git tree holding the script, and its root, made already."""
+    for name in SCRIPTS:
+        (tree / name).parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy(SOURCE_DIR / name, tree / name)
+    git = ["git", "-C", str(tree), "-c", "user.name=t", "-c", "user.email=t@t"]
+    subprocess.run(git[:3] + ["init", "-q"], check=True)
+    subprocess.run(git + ["add", "scripts"], check=True)
+    subprocess.run(git + ["commit", "-qm", "t"], check=True)
+    root = tree / "build/roots/bookworm"
+    for folder in ["etc", "proc", "sys", "dev", "usr", "src"]:
+        (root / folder).mkdir(parents=True)
+    for link in ["bin", "sbin", "lib", "lib64"]:
+        if (pathlib.Path("/") / link).is_symlink():
+            (root / link).symlink_to("usr/" + link)
+    (root / ".quorvane-root").touch()
+    return root
+
+
+def in_namespace(mounts, command, env=None):
+    """COMMAND in a mount namespace of its own, after binding each (SOURCE,
+    TARGET, read-only) of MOUNTS."""
+    script = ""
+    for source, target, read_only in mounts:
+        script += f'mount --bind "{source}" "{target}"\n'
+        if read_only:
+            script += f'mount -o remount,bind,ro "{target}"\n'
+    script += 'exec "$@"\n'
+    return subprocess.run(["unshare", "--mount", "--propagation", "private", "bash", "-ec", script, "_"]
+                          + command, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                          env=env)
+
+
+class CleanRootNeverDeletesThroughAMount(unittest.TestCase):
+    CASES = [
+        # (what, the real tree, the path the script is run through)
+        ("a tree reached through a link", "real", "link"),
+        ("a tree at a path with a blank", "with blank/tree", "with blank/tree"),
+    ]
+
+    def test_a_mount_in_the_root_stops_it_and_survives(self):
+        for what, real, reached in self.CASES:
+            with self.subTest(what):
+                out = OUT_DIR / "mounts"
+                remove(out)
+                root = make_tree(out / real)
+                if reached != real:
+                    (out / reached).symlink_to(out / real)
+                mounted = root / "src/mounted"
+                mounted.mkdir()
+                outside = out / "outside"
+                outside.mkdir()
+                (outside / "keep").write_text("not the root's")
+                run = in_namespace([(outside, mounted, False)],
+                                   ["bash", str(out / reached / "scripts/clean-root.sh"), "bookworm", "true"])
+                self.assertTrue((outside / "keep").exists(), "the file behind the mount was deleted")
+                self.assertNotEqual(run.returncode, 0, "clean-root.sh went on with a mount in the root")
+                self.assertIn("still mounted below", run.stderr)
+
+
+class CleanRootHandsOverTheProxyInAFile(unittest.TestCase):
+    def test_the_credentials_reach_the_root_and_no_command_line(self):
+        out = OUT_DIR / "proxy"
+        remove(out)
+        root = make_tree(out / "tree")
+        proxy = f"http://user:{TOKEN[0]}{TOKEN[1]}@proxy.invalid:3128"
+        # In the root: the setting arrived whole, and no process's command
+        # line holds the token (the pattern is written from its two parts).
+        check = (f'a={TOKEN[0]} b={TOKEN[1]} && test "$https_proxy" = "http://user:$a$b@proxy.invalid:3128" && '
+                 'printf %s%s "$a" "$b" >/tmp/token && '
+                 '! grep -a -l -F -f /tmp/token /proc/[0-9]*/cmdline && '
+                 '! grep -a -l -F -f /tmp/token /.quorvane-environment 2>/dev/null')
+        (root / "tmp").mkdir()
+        env = dict(os.environ, https_proxy=proxy)
+        run = in_namespace([("/usr", root / "usr", True)],
+                           ["bash", str(out / "tree/scripts/clean-root.sh"), "bookworm", check], env=env)
+        self.assertEqual(run.returncode, 0, "the proxy's setting was lost, or shown on a command line:\n"
+                         + run.stdout + run.stderr)
+        self.assertFalse((root / ".quorvane-environment").exists(), "the settings' file was left behind")
+
+
+if __name__ == "__main__":
+    if SOURCE_DIR is None:
+        sys.exit(__doc__)
+    if os.geteuid() != 0:
+        print("skipped: needs root, for mount namespaces and chroot")
+        sys.exit(77)
+    unittest.main(argv=sys.argv[:1])

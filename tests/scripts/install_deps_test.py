@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""scripts/install-deps.sh on a Debian 12 whose osslsigncode is too old: it
+may add bookworm-backports in a file of its own, from Debian's URI only,
+and must leave every existing apt source as it was, Debian's in both
+formats and a third party's among them; a second run adds nothing more.
+
+  install_deps_test.py SOURCE_DIR OUT_DIR
+
+The system's /etc/apt and /etc/os-release are replaced, in a mount
+namespace of each run's own, by the test's; apt, dpkg and osslsigncode by
+stand-ins that answer from those sources and record what they are asked,
+so nothing is installed. Needs root, for the namespace; skipped (77)
+without."""
+import os
+import pathlib
+import subprocess
+import sys
+import unittest
+
+SOURCE_DIR, OUT_DIR = (pathlib.Path(a) for a in sys.argv[1:3]) if len(sys.argv) == 3 else (None, None)
+DEBIAN = "http://deb.example.org/debian"
+THIRD_PARTY = "file:/srv/localrepo"
+
+SOURCES = {
+    "sources.list":
+        f"deb {DEBIAN} bookworm main\n"
+        f"deb [trusted=yes] {THIRD_PARTY} bookworm main\n",
+    "sources.list.d/debian.sources":
+        f"Types: deb\nURIs: {DEBIAN}\nSuites: bookworm bookworm-updates\nComponents: main\n\n"
+        f"Types: deb\nURIs: {DEBIAN}-security\nSuites: bookworm-security\nComponents: main\n",
+    "sources.list.d/vendor.sources":
+        "Types: deb\nURIs: https://vendor.example.com/apt\nSuites: bookworm\nComponents: main\n",
+}
+
+# apt-cache as it answers for the sources above: each entry with its
+# Release file's fields, and backports once a file of ours names it.
+APT_CACHE = r"""#!/bin/bash
+etc=$(dirname "$0")/../etc-apt
+entry() { printf ' 500 %s %s amd64 Packages\n     release %s\n' "$1" "$2" "$3"; }
+policy() {
+  echo "Package files:"
+  entry __DEBIAN__-security bookworm-security/main v=12,o=Debian,a=oldstable-security,n=bookworm-security,l=Debian-Security,c=main
+  entry __THIRD__ bookworm/main a=bookworm,n=bookworm,c=main
+  entry https://vendor.example.com/apt bookworm/main o=Vendor,a=stable,n=bookworm,l=Vendor,c=main
+  entry __DEBIAN__ bookworm/main v=12.11,o=Debian,a=oldstable,n=bookworm,l=Debian,c=main
+  if grep -rqs 'bookworm-backports' /etc/apt/sources.list.d/quorvane-backports.list; then
+    entry __DEBIAN__ bookworm-backports/main v=12-backports,o=Debian Backports,a=oldstable-backports,n=bookworm-backports,l=Debian Backports,c=main
+  fi
+}
+case "$*" in
+  policy) policy ;;
+  "policy osslsigncode") echo "osslsigncode:"; echo "  Candidate: 2.5-4" ;;
+  *) echo "apt-cache stand-in: $*" >&2; exit 1 ;;
+esac
+""".replace("__DEBIAN__", DEBIAN).replace("__THIRD__", THIRD_PARTY)
+
+STAND_INS = {
+    "apt-cache": APT_CACHE,
+    # Records the call; an install of osslsigncode makes the stand-in below
+    # answer with the version from backports.
+    "apt-get": '#!/bin/bash\necho "$*" >>"$(dirname "$0")/../apt-get.log"\n'
+               'case " $* " in *" install "*osslsigncode*) touch "$(dirname "$0")/../osslsigncode-2.9";; esac\n',
+    "dpkg-query": "#!/bin/sh\nexit 1\n",
+    "dpkg": '#!/bin/sh\n[ "$1" = --print-foreign-architectures ] && echo i386\n',
+    "osslsigncode": '#!/bin/sh\nif [ -e "$(dirname "$0")/../osslsigncode-2.9" ]; then echo "osslsigncode 2.9, using:"; '
+                    'else echo "osslsigncode 2.5, using:"; fi\n',
+}
+
+
+def tree(folder):
+    """Every file below FOLDER, by its path, with its content."""
+    return {str(p.relative_to(folder)): p.read_text() for p in sorted(folder.rglob("*")) if p.is_file()}
+
+
+class InstallDepsTouchesNoSource(unittest.TestCase):
+    def setUp(self):
+        self.out = OUT_DIR
+        subprocess.run(["rm", "-rf", "--one-file-system", str(self.out)], check=True)
+        self.etc = self.out / "etc-apt"
+        for name, text in SOURCES.items():
+            (self.etc / name).parent.mkdir(parents=True, exist_ok=True)
+            (self.etc / name).write_text(text)
+        (self.out / "os-release").write_text("ID=debian\nVERSION_CODENAME=bookworm\n")
+        stand_ins = self.out / "bin"
+        stand_ins.mkdir()
+        for name, script in STAND_INS.items():
+            (stand_ins / name).write_text(script)
+            (stand_ins / name).chmod(0o755)
+
+    def install_deps(self):
+        """One run, in a mount namespace where /etc/apt and /etc/os-release are the test's."""
+        script = ('set -e; mount --bind "$1" /etc/apt; mount --bind "$2" /etc/os-release; '
+                  'PATH="$3:$PATH" exec "$4" --no-validator')
+        run = subprocess.run(
+            ["unshare", "--mount", "--propagation", "private", "bash", "-c", script, "_",
+             str(self.etc), str(self.out / "os-release"), str(self.out / "bin"),
+             str(SOURCE_DIR / "scripts/install-deps.sh")],
+            stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        return run.stdout + run.stderr
+
+    def test_adds_backports_once_in_its_own_file(self):
+        before = tree(self.etc)
+        first = self.install_deps()
+        after_first = tree(self.etc)
+        second = self.install_deps()
+        after_second = tree(self.etc)
+
+        for name, text in before.items():
+            self.assertEqual(after_first[name], text, f"the first run changed {name}")
+        added = {name: text for name, text in after_first.items() if name not in before}
+        self.assertEqual(list(added), ["sources.list.d/quorvane-backports.list"], first)
+        lines = [l for l in added["sources.list.d/quorvane-backports.list"].splitlines()
+                 if not l.startswith("#")]
+        self.assertEqual(lines, [f"deb {DEBIAN} bookworm-backports main"])
+        self.assertEqual(after_second, after_first, "the second run changed the sources:\n" + second)
+        self.assertIn("-t bookworm-backports", (self.out / "apt-get.log").read_text())
+
+
+if __name__ == "__main__":
+    if SOURCE_DIR is None:
+        sys.exit(__doc__)
+    if os.geteuid() != 0:
+        print("skipped: needs root, for a mount namespace")
+        sys.exit(77)
+    unittest.main(argv=sys.argv[:1])
