@@ -7,8 +7,9 @@
 # lld-link, osslsigncode, openssl, SoftHSM2 with OpenSC and openssl's
 # PKCS#11 engine (signing with a key in a token), NSIS, git (the commit a
 # release records), the zip tools and xmllint; and npm with the workflow
-# validator, which goes into build/tools (not with --no-validator: building
-# the release needs no npm).
+# validator, which goes into build/tools at the versions and hashes of
+# scripts/validator/package-lock.json, with no install scripts run (not
+# with --no-validator: building the release needs no npm).
 #   scripts/install-deps.sh [--no-validator]
 # Does nothing for a tool that is already there at a version that works.
 #
@@ -61,14 +62,23 @@ if installed osslsigncode && ! at_least "$(osslsigncode_version)" "$osslsigncode
   old_osslsigncode=yes
 fi
 
+# The validator, at the versions and with the hashes of the committed
+# lockfile (scripts/validator), and with no package's install scripts run:
+# only where it is missing, or was installed from another lockfile.
 install_validator() {
   [ "$validator" = yes ] || return 0
-  local tools
+  local tools pinned
   tools="$(dirname "$0")/../build/tools"
-  [ -x "$tools/node_modules/.bin/action-validator" ] && return 0
+  pinned="$(dirname "$0")/validator"
+  if [ -x "$tools/node_modules/.bin/action-validator" ] &&
+     cmp -s "$pinned/package-lock.json" "$tools/installed-from.json"; then
+    return 0
+  fi
+  rm -rf "$tools"
   mkdir -p "$tools"
-  npm install --prefix "$tools" --no-audit --no-fund --loglevel=error \
-    @action-validator/cli@0.6.0 @action-validator/core@0.6.0 >/dev/null
+  cp "$pinned/package.json" "$pinned/package-lock.json" "$tools/"
+  npm ci --prefix "$tools" --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null
+  cp "$pinned/package-lock.json" "$tools/installed-from.json"
 }
 if [ ${#missing[@]} -eq 0 ] && [ "$old_osslsigncode" = no ]; then
   install_validator

@@ -49,20 +49,29 @@ while [ $# -gt 0 ]; do
     *) fail "unknown argument: $1 ($usage)" ;;
   esac
 done
-scripts/install-deps.sh --no-validator
-rm -rf dist/Quorvane-*-win32.zip dist/Quorvane-*-win32-tests.zip dist/SHA256SUMS
-
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 secret_file=$scratch/secret
-# Other users can read a process's arguments, not a file made like this.
-write_secret() { (umask 077 && printf '%s' "$1" >"$secret_file"); }
+# The password or PIN goes into a file before anything else runs, and out
+# of the environment, which every tool of the build would inherit: other
+# users can read a process's arguments, not a file made like this.
+take_secret() {
+  [ -n "${!1+set}" ] || fail "$1 is not set"
+  (umask 077 && printf '%s' "${!1}" >"$secret_file")
+  unset "$1"
+}
+case "$signing" in
+  pkcs12) take_secret QUORVANE_SIGN_PASSWORD ;;
+  pkcs11) take_secret QUORVANE_SIGN_PIN ;;
+esac
+unset QUORVANE_SIGN_PASSWORD QUORVANE_SIGN_PIN
+
+scripts/install-deps.sh --no-validator
+rm -rf dist/Quorvane-*-win32.zip dist/Quorvane-*-win32-tests.zip dist/SHA256SUMS
 
 case "$signing" in
   pkcs12)
     [ -f "$certificate" ] || fail "no certificate at $certificate"
-    [ -n "${QUORVANE_SIGN_PASSWORD+set}" ] || fail "QUORVANE_SIGN_PASSWORD is not set"
-    write_secret "$QUORVANE_SIGN_PASSWORD"
     openssl pkcs12 -in "$certificate" -passin file:"$secret_file" -noout >/dev/null 2>&1 ||
       fail "cannot open $certificate: not a PKCS#12 file, or the wrong password"
     sign_with=(-pkcs12 "$certificate")
@@ -79,11 +88,9 @@ case "$signing" in
     [ -n "${QUORVANE_PKCS11_MODULE:-}" ] ||
       fail "QUORVANE_PKCS11_MODULE is not set: it names the module's PKCS#11 library"
     [ -f "$QUORVANE_PKCS11_MODULE" ] || fail "no PKCS#11 module at $QUORVANE_PKCS11_MODULE"
-    [ -n "${QUORVANE_SIGN_PIN+set}" ] || fail "QUORVANE_SIGN_PIN is not set"
     engines=$(openssl version -e | sed -n 's/^ENGINESDIR: "\(.*\)"$/\1/p')
     [ -f "$engines/pkcs11.so" ] ||
       fail "no PKCS#11 engine for openssl in $engines (Debian: libengine-pkcs11-openssl)"
-    write_secret "$QUORVANE_SIGN_PIN"
     # One signature made with the key now, before the build, so that a wrong
     # PIN or key is refused at once.
     cat >"$scratch/openssl.cnf" <<CONF

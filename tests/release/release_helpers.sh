@@ -52,18 +52,22 @@ check_signed() {
     fail "the kit's DLL is not the signed one"
 }
 
-# Puts wrappers for osslsigncode and openssl first on the PATH, which note
-# in DIR/secret-modes the mode of each file they are handed a secret in
-# (-readpass FILE, -passin file:FILE), then run the tool itself.
+# Puts wrappers for osslsigncode, openssl and cmake (which starts every
+# step of the build) first on the PATH, which note in DIR/secret-modes the
+# mode of each file they are handed a secret in (-readpass FILE, -passin
+# file:FILE), and in DIR/environments each run's tool and the signing
+# secrets its environment holds, then run the tool itself.
 #   watch_secret_files DIR
 watch_secret_files() {
   local dir=$1 tool real
   mkdir -p "$dir/bin"
   : >"$dir/secret-modes"
-  for tool in osslsigncode openssl; do
+  : >"$dir/environments"
+  for tool in osslsigncode openssl cmake; do
     real=$(command -v "$tool")
     cat >"$dir/bin/$tool" <<WRAPPER
 #!/usr/bin/env bash
+echo "$tool:" \$(env | sed -n 's/^\(QUORVANE_SIGN_[A-Z]*\)=.*/\1/p') >>"$dir/environments"
 previous=
 for argument in "\$@"; do
   case "\$previous:\$argument" in
@@ -80,12 +84,17 @@ WRAPPER
 }
 
 # Each file the tools were handed a secret in was readable by its owner
-# alone: a watched run must have handed over at least one.
+# alone, and no tool's environment held a secret: a watched run must have
+# handed over at least one file and run cmake.
 #   check_secret_files DIR
 check_secret_files() {
   [ -s "$1/secret-modes" ] || fail "the signing tools were handed no file with a secret"
   if grep -v '^[4-7]00 ' "$1/secret-modes"; then
     fail "a file with a secret in it is readable by others than its owner"
+  fi
+  grep -q '^cmake:' "$1/environments" || fail "the build ran no cmake that was watched"
+  if grep -v ':$' "$1/environments"; then
+    fail "a secret was in the environment of the build or its tools"
   fi
 }
 

@@ -3,16 +3,21 @@
 may add bookworm-backports in a file of its own, from Debian's URI only,
 and must leave every existing apt source as it was, Debian's in both
 formats and a third party's among them; a second run adds nothing more.
+The workflow validator comes from the committed lockfile, with no install
+scripts, and only where it is missing.
 
   install_deps_test.py SOURCE_DIR OUT_DIR
 
-The system's /etc/apt and /etc/os-release are replaced, in a mount
-namespace of each run's own, by the test's; apt, dpkg and osslsigncode by
-stand-ins that answer from those sources and record what they are asked,
-so nothing is installed. Needs root, for the namespace; skipped (77)
-without."""
+The scripts run from a copy in OUT_DIR, so that what they install goes
+there. The system's /etc/apt and /etc/os-release are replaced, in a mount
+namespace of each run's own, by the test's; apt, dpkg, osslsigncode and
+npm by stand-ins that answer from those sources and record what they are
+asked, so nothing is installed. Needs root, for the namespace; skipped
+(77) without."""
+import json
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import unittest
@@ -61,6 +66,9 @@ STAND_INS = {
     "apt-get": '#!/bin/bash\necho "$*" >>"$(dirname "$0")/../apt-get.log"\n'
                'case " $* " in *" install "*osslsigncode*) touch "$(dirname "$0")/../osslsigncode-2.9";; esac\n',
     "dpkg-query": "#!/bin/sh\nexit 1\n",
+    # Records the call and leaves the validator's command where npm would.
+    "npm": '#!/bin/bash\necho "$*" >>"$(dirname "$0")/../npm.log"\n'
+           'bin="$3/node_modules/.bin"; mkdir -p "$bin"; touch "$bin/action-validator"; chmod +x "$bin/action-validator"\n',
     "dpkg": '#!/bin/sh\n[ "$1" = --print-foreign-architectures ] && echo i386\n',
     "osslsigncode": '#!/bin/sh\nif [ -e "$(dirname "$0")/../osslsigncode-2.9" ]; then echo "osslsigncode 2.9, using:"; '
                     'else echo "osslsigncode 2.5, using:"; fi\n',
@@ -81,6 +89,11 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
             (self.etc / name).parent.mkdir(parents=True, exist_ok=True)
             (self.etc / name).write_text(text)
         (self.out / "os-release").write_text("ID=debian\nVERSION_CODENAME=bookworm\n")
+        self.tree = self.out / "tree"
+        for name in ["scripts/install-deps.sh", "scripts/apt_get.sh", "scripts/validator/package.json",
+                     "scripts/validator/package-lock.json"]:
+            (self.tree / name).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy(SOURCE_DIR / name, self.tree / name)
         stand_ins = self.out / "bin"
         stand_ins.mkdir()
         for name, script in STAND_INS.items():
@@ -90,11 +103,11 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
     def install_deps(self):
         """One run, in a mount namespace where /etc/apt and /etc/os-release are the test's."""
         script = ('set -e; mount --bind "$1" /etc/apt; mount --bind "$2" /etc/os-release; '
-                  'PATH="$3:$PATH" exec "$4" --no-validator')
+                  'PATH="$3:$PATH" exec "$4"')
         run = subprocess.run(
             ["unshare", "--mount", "--propagation", "private", "bash", "-c", script, "_",
              str(self.etc), str(self.out / "os-release"), str(self.out / "bin"),
-             str(SOURCE_DIR / "scripts/install-deps.sh")],
+             str(self.tree / "scripts/install-deps.sh")],
             stdin=subprocess.DEVNULL, capture_output=True, text=True)
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
         return run.stdout + run.stderr
@@ -115,6 +128,21 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
         self.assertEqual(lines, [f"deb {DEBIAN} bookworm-backports main"])
         self.assertEqual(after_second, after_first, "the second run changed the sources:\n" + second)
         self.assertIn("-t bookworm-backports", (self.out / "apt-get.log").read_text())
+
+        npm = (self.out / "npm.log").read_text().splitlines()
+        self.assertEqual(len(npm), 1, "npm ran again, with the validator in place: " + repr(npm))
+        words = npm[0].split()
+        self.assertEqual(words[0], "ci", "the validator is not installed from the lockfile: " + npm[0])
+        self.assertIn("--ignore-scripts", words, "npm may run the packages' install scripts")
+        self.assertEqual((self.tree / "build/tools/package-lock.json").read_bytes(),
+                         (SOURCE_DIR / "scripts/validator/package-lock.json").read_bytes())
+
+    def test_the_lockfile_pins_every_package_with_its_hash(self):
+        lock = json.loads((SOURCE_DIR / "scripts/validator/package-lock.json").read_text())
+        packages = {name: p for name, p in lock["packages"].items() if name}
+        self.assertTrue(packages)
+        for name, package in packages.items():
+            self.assertTrue(package.get("integrity", "").startswith("sha512-"), name + " has no hash")
 
 
 if __name__ == "__main__":
