@@ -3,8 +3,9 @@
 #   dist/Quorvane-VERSION-win32.zip        the release
 #   dist/Quorvane-VERSION-win32-tests.zip  the test kit, with the same DLL
 #   dist/SHA256SUMS                        covering both zips
-# Each zip holds BUILD-INFO.txt: the version, and the commit and commit
-# date the sources are.
+# Each zip holds BUILD-INFO.txt: the version, whether this is the release
+# (the commit the tag vVERSION names) or a development build, the commit
+# and commit date the sources are, and whether the DLL is signed.
 #
 #   scripts/package.sh [--sign FILE.pfx | --sign-pkcs11 KEY_URI CERT_FILE]
 #
@@ -147,20 +148,70 @@ cmake --install "$build" --prefix "$kit" --component kit >/dev/null
 
 # What the sources are: the commit that git archive wrote into
 # release/BUILD-INFO.txt, or, in a clone, the one git gives; nothing of the
-# machine or the time of the build, so that both give the same zips.
-build_info=$(cat release/BUILD-INFO.txt)
-if [[ "$build_info" == *'$Format:'* ]]; then
+# machine or the time of the build, so that both give the same zips. A
+# build of the commit that the tag vVERSION names, with nothing changed, is
+# that release, dated with its commit's date; any other build is a
+# development build, and says so.
+template=$(cat release/BUILD-INFO.txt)
+commit=unknown
+commit_date=
+refs=
+changed=no
+if [[ "$template" != *'$Format:'* ]]; then
+  commit=$(sed -n 's/^commit: //p' <<<"$template")
+  commit_date=$(sed -n 's/^commit date: //p' <<<"$template")
+  refs=$(sed -n 's/^refs: //p' <<<"$template")
+else
   # A clone made by another user (a CI container's checkout) is still ours.
   git() { command git -c safe.directory="$PWD" "$@"; }
   if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$PWD" ]; then
-    build_info=$(git log -1 --format='commit: %H%ncommit date: %cI')
-    [ -z "$(git status --porcelain)" ] || build_info+=$'\nchanges not committed: yes'
-  else
-    build_info=$'commit: unknown (built from sources that are neither a git clone nor a git archive)'
+    commit=$(git rev-parse HEAD)
+    commit_date=$(git log -1 --format=%cI)
+    refs=$(git tag --points-at HEAD | sed 's/^/tag: /' | paste -s -d , - | sed 's/,/, /g')
+    [ -z "$(git status --porcelain)" ] || changed=yes
   fi
 fi
-printf 'Quorvane %s\n%s\n' "$version" "$build_info" >"$stage/BUILD-INFO.txt"
+tag=v$version
+if [ "$commit" != unknown ] && [ "$changed" = no ] && [[ ", $refs, " == *", tag: $tag, "* ]]; then
+  release_date=${commit_date%%T*}
+  kind="release: $tag of $release_date"
+else
+  release_date=
+  at=${commit:0:12}
+  [ "$commit" != unknown ] || at="an unknown commit"
+  kind="development build of $version at $at, not a release"
+fi
+if [ -n "$signing" ]; then
+  signature="Authenticode, SHA-256, with a key in a $([ "$signing" = pkcs12 ] && echo PKCS#12 file || echo PKCS#11 token)"
+else
+  signature="none: Quorvane.dll is not signed"
+  echo "package.sh: this build is not signed (--sign or --sign-pkcs11 signs it)"
+fi
+{
+  printf 'Quorvane %s\n%s\n' "$version" "$kind"
+  if [ "$commit" = unknown ]; then
+    echo "commit: unknown (built from sources that are neither a git clone nor a git archive)"
+  else
+    printf 'commit: %s\ncommit date: %s\n' "$commit" "$commit_date"
+  fi
+  [ "$changed" = no ] || echo "changes not committed: yes"
+  echo "signature: $signature"
+} >"$stage/BUILD-INFO.txt"
 cp "$stage/BUILD-INFO.txt" "$kit/BUILD-INFO.txt"
+# The release's own papers say which build it is: a development build's
+# README opens with it; a release's CHANGELOG entry gets its date.
+if [ -z "$release_date" ]; then
+  { head -n 1 "$stage/README.md"
+    printf '\n> **A %s.**\n' "$kind"
+    tail -n +2 "$stage/README.md"; } >"$scratch/README.md"
+  mv "$scratch/README.md" "$stage/README.md"
+else
+  sed -i -e "s/^## \[$version\]\$/## [$version] - $release_date/" \
+         -e '/^Not yet released: the entry is dated when the release is tagged\.$/,+1d' \
+         "$stage/CHANGELOG.md"
+  grep -q "^## \[$version\] - $release_date\$" "$stage/CHANGELOG.md" ||
+    fail "CHANGELOG.md has no entry ## [$version] to date"
+fi
 
 if [ -n "$signing" ]; then
   if ! osslsigncode sign "${sign_with[@]}" -readpass "$secret_file" -h sha256 -n Quorvane \

@@ -46,3 +46,51 @@ check_results() {
   python3 "$(dirname "${BASH_SOURCE[0]}")/junit_check.py" "${found[@]}" ||
     fail "the kit's results are not all valid JUnit XML"
 }
+
+# The keys directly below HKLM\Software and HKCU\Software, in both views,
+# whose names the kit's tests give theirs, each with its view; the script
+# sets wine_run, prefix and out.
+quorvane_keys() {
+  local root view
+  for root in 'HKLM\Software' 'HKCU\Software'; do
+    for view in 64 32; do
+      "$wine_run" "$prefix" 'C:\windows\system32\reg.exe' query "$root" /reg:$view \
+        >"$out/keys.raw" 2>&1 </dev/null || true
+      tr -d '\r' <"$out/keys.raw" | grep -i 'quorvane' | sed "s|\$| (/reg:$view)|" || true
+    done
+  done
+}
+
+# The kit's run left the keys below HKLM\Software and HKCU\Software as
+# quorvane_keys found them before it, in BEFORE.
+#   keys_as_before BEFORE
+keys_as_before() {
+  local after
+  after=$(quorvane_keys)
+  [ "$after" = "$1" ] || fail "run-tests.cmd left the registry otherwise than it found it: before \"$1\", after \"$after\""
+}
+
+# The report, and TEST-quorvane_dll.xml in RESULTS_DIR, name DLL as the one
+# tested: its version VERSION, its SHA-256, whether SHA256SUMS lists it
+# (LISTED: yes or no) and its PE checksum (CHECKSUM: valid or wrong).
+#   dll_reported RESULTS_DIR DLL VERSION LISTED CHECKSUM
+dll_reported() {
+  local hash
+  hash=$(sha256sum "$2" | cut -d ' ' -f 1)
+  report_says "Quorvane.dll version:" "$3"
+  if [ "$4" = yes ]; then
+    report_says "Quorvane.dll SHA-256:" "$hash, as the kit's SHA256SUMS lists it"
+  else
+    report_says "Quorvane.dll SHA-256:" "$hash, NOT as the kit's SHA256SUMS lists it"
+  fi
+  if [ "$5" = valid ]; then report_says "PE checksum:" valid; else report_says "PE checksum:" WRONG; fi
+  python3 "$(dirname "${BASH_SOURCE[0]}")/junit_properties.py" "$1/TEST-quorvane_dll.xml" \
+    "Quorvane.dll file version=$3" "Quorvane.dll SHA-256=$hash" \
+    "Quorvane.dll listed in SHA256SUMS=$4" "Quorvane.dll PE checksum=$5" ||
+    fail "TEST-quorvane_dll.xml does not name the DLL tested"
+}
+
+# The run's closing count, "N passed, N failed, N skipped": its last line
+# of that form, whatever Wine printed after it.
+#   closing_count
+closing_count() { grep -E '^[0-9]+ passed, [0-9]+ failed, [0-9]+ skipped$' "$out/run.txt" | tail -n 1; }

@@ -12,17 +12,6 @@ kit_zip=$3
 limited=$4
 out=$5
 
-# The keys below HKLM\Software, in both views, whose names the kit's tests
-# give theirs.
-quorvane_keys() {
-  local view
-  for view in 64 32; do
-    "$wine_run" "$prefix" 'C:\windows\system32\reg.exe' query 'HKLM\Software' /reg:$view \
-      >"$out/keys.raw" 2>&1 </dev/null || true
-    tr -d '\r' <"$out/keys.raw" | grep -i 'quorvane' || true
-  done
-}
-
 unzip_kit "$kit_zip" "$out"
 before=$(quorvane_keys)
 status=0

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # The kit on a failing run, planted in an unzipped kit: a test program that
 # fails with bytes in its message that are not UTF-8, one that writes no
-# results, and a check written for cmd.exe that fails. Then run-tests.cmd
-# must exit 1, its closing line must count the three failures, every XML
-# file must still be valid JUnit XML, and each failure must hold what
-# failed.
-#   kit_planted_test.sh WINE_RUN PREFIX KIT_ZIP ELEVATED_EXE PLANTED_EXE OUT_DIR
+# results, a check written for cmd.exe that fails, and a Quorvane.dll with
+# one byte changed where its code does not reach. Then run-tests.cmd must
+# exit 1, its closing line must count the four failures, its report must
+# tell the changed DLL apart, every XML file must still be valid JUnit XML,
+# each failure must hold what failed, and the registry must be as the kit
+# found it.
+#   kit_planted_test.sh WINE_RUN PREFIX KIT_ZIP ELEVATED_EXE PLANTED_EXE OUT_DIR VERSION
 set -euo pipefail
 . "$(dirname "$0")/kit_helpers.sh"
-arguments 6 "WINE_RUN PREFIX KIT_ZIP ELEVATED_EXE PLANTED_EXE OUT_DIR" "$@"
+arguments 7 "WINE_RUN PREFIX KIT_ZIP ELEVATED_EXE PLANTED_EXE OUT_DIR VERSION" "$@"
 wine_run=$1
 prefix=$2
 kit_zip=$3
 elevated=$4
 planted=$5
 out=$6
+version=$7
 
 unzip_kit "$kit_zip" "$out"
 cp "$planted" "$kit/quorvane_wine_concurrency_tests.exe"
@@ -22,13 +25,19 @@ cp "$planted" "$kit/quorvane_wine_concurrency_tests.exe"
 cp "$kit/quorvane_kit.exe" "$kit/quorvane_wine_utf8_tests.exe"
 printf '@echo off\r\necho planted failure: ^<HKLM^> ^& "quoted"\r\nexit /b 7\r\n' \
   >"$kit/reader_test.cmd"
+# The file's last byte is padding of its last section: the DLL still works.
+size=$(stat -c %s "$kit/Quorvane.dll")
+printf '\x5a' | dd of="$kit/Quorvane.dll" bs=1 seek=$((size - 1)) conv=notrunc status=none
 
+before=$(quorvane_keys)
 status=0
 run_kit "$wine_run" "$prefix" "$out" "$elevated" || status=$?
+keys_as_before "$before"
 [ "$status" -eq 1 ] || fail "run-tests.cmd exited with $status, not 1, on a failing run"
-last=$(tail -n 1 "$out/run.txt")
-[[ "$last" =~ ^[1-9][0-9]*\ passed,\ 3\ failed,\ [0-9]+\ skipped$ ]] ||
-  fail "run-tests.cmd ended with \"$last\", not a count with the 3 planted failures"
+last=$(closing_count)
+[[ "$last" =~ ^[1-9][0-9]*\ passed,\ 4\ failed,\ [0-9]+\ skipped$ ]] ||
+  fail "run-tests.cmd ended with \"$last\", not a count with the 4 planted failures"
+dll_reported "$kit/results" "$kit/Quorvane.dll" "$version" no wrong
 grep -q '^quorvane_wine_utf8_tests: .*1 failed.*(it wrote no results)' "$out/run.txt" ||
   fail "the summary does not count the program that wrote no results as failed"
 check_results "$kit/results"
@@ -45,6 +54,8 @@ def failure(name):
 check = failure("reader_test")
 assert check.get("message") == "exit code 7", check.get("message")
 assert 'planted failure: <HKLM> & "quoted"' in (check.text or ""), check.text
+dll = failure("quorvane_dll")
+assert "the PE checksum is wrong" in (dll.get("message") or ""), dll.get("message")
 program = failure("quorvane_wine_concurrency_tests")
 text = (program.get("message") or "") + (program.text or "")
 assert "bytes \\xA0\\xFF\\xC3 that are no UTF-8, <markup>" in text, text

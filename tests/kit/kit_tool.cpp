@@ -17,6 +17,19 @@
 //     its XML: one test case, failed when the check exits with a code other
 //     than 0, the failure holding its output. Exits with the check's exit
 //     code.
+//   quorvane_kit dll RESULTS_DIR
+//     Describes the Quorvane.dll beside this program, and writes
+//     TEST-quorvane_dll.xml with the same as properties: one test case,
+//     failed when the DLL cannot be read or its PE checksum is wrong (its
+//     bytes were changed after it was built). A DLL other than the one the
+//     kit's SHA256SUMS lists is said to be one, and not failed: a setup's
+//     own signed copy is such a DLL.
+//   quorvane_kit keys-absent
+//     Exits with a mask of the keys the kit's tests are given (see
+//     kKitKeys) that are not there now.
+//   quorvane_kit remove-keys MASK
+//     Deletes, with all below them, the keys of MASK: a run ends with the
+//     registry as it found it.
 //   quorvane_kit summary RESULTS_DIR NAME...
 //     Counts the test cases in the XML of each NAME, and prints one line per
 //     program and "N passed, N failed, N skipped" over all of them. A program
@@ -35,6 +48,9 @@
 
 #include "harness/junit_xml.h"
 #include "harness/program_folder.h"
+#include "harness/registry_tree.h"
+#include "tests/kit/shipped_dll.h"
+#include "tests/support/test_key.h"
 
 namespace {
 
@@ -137,6 +153,21 @@ bool Elevated() {
   return member != FALSE;
 }
 
+// The DLL the kit tests, in the report's form.
+void ReportDll(const ShippedDll& dll) {
+  if (!dll.read) {
+    std::printf("Quorvane.dll:         not found beside the kit's programs\n");
+    return;
+  }
+  std::printf("Quorvane.dll version: %s\n",
+              dll.file_version.empty() ? "(none: no version resource)" : dll.file_version.c_str());
+  std::printf("Quorvane.dll SHA-256: %s, %s\n", dll.sha256.c_str(),
+              dll.listed ? "as the kit's SHA256SUMS lists it"
+                         : "NOT as the kit's SHA256SUMS lists it (another file than the kit's)");
+  std::printf("PE checksum:          %s\n",
+              dll.checksum_valid ? "valid" : "WRONG (the file was changed after it was built)");
+}
+
 int Report() {
   using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOEXW*);
   OSVERSIONINFOEXW version = {};
@@ -160,7 +191,41 @@ int Report() {
   using WineGetVersionFunction = const char*(__cdecl*)();
   const auto wine_get_version = Find<WineGetVersionFunction>("ntdll.dll", "wine_get_version");
   if (wine_get_version != nullptr) std::printf("Wine:                 %s\n", wine_get_version());
+  ReportDll(ReadShippedDll(ProgramFolder()));
   return elevated ? 0 : 3;
+}
+
+// The keys the kit's tests are given, in each root and view, by their bit
+// in the masks of keys-absent and remove-keys. On 32-bit Windows both
+// views of a root are the one key.
+struct KitKey {
+  HKEY root;
+  REGSAM view;
+};
+const KitKey kKitKeys[] = {{HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY},
+                           {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY},
+                           {HKEY_CURRENT_USER, KEY_WOW64_64KEY},
+                           {HKEY_CURRENT_USER, KEY_WOW64_32KEY}};
+
+int KeysAbsent() {
+  int absent = 0;
+  for (std::size_t i = 0; i < sizeof kKitKeys / sizeof kKitKeys[0]; ++i) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(kKitKeys[i].root, kTestsKeyPath, 0, KEY_READ | kKitKeys[i].view, &key) ==
+        ERROR_SUCCESS) {
+      RegCloseKey(key);
+    } else {
+      absent |= 1 << i;
+    }
+  }
+  return absent;
+}
+
+int RemoveKeys(int mask) {
+  for (std::size_t i = 0; i < sizeof kKitKeys / sizeof kKitKeys[0]; ++i) {
+    if (mask & (1 << i)) DeleteTree(kKitKeys[i].root, kTestsKeyPath, kKitKeys[i].view);
+  }
+  return 0;
 }
 
 struct Counts {
@@ -382,6 +447,31 @@ int Check(const std::string& results, const std::string& name) {
   return static_cast<int>(code);
 }
 
+int Dll(const std::string& results) {
+  const ShippedDll dll = ReadShippedDll(ProgramFolder());
+  ReportDll(dll);
+  std::string properties;
+  const auto property = [&](const char* name, const std::string& value) {
+    properties += "      <property name=\"" + std::string(name) + "\" value=\"" +
+                  XmlCharacters(value, true) + "\"/>\n";
+  };
+  property("Quorvane.dll file version", dll.file_version);
+  property("Quorvane.dll SHA-256", dll.sha256);
+  property("Quorvane.dll listed in SHA256SUMS", dll.listed ? "yes" : "no");
+  property("Quorvane.dll PE checksum", dll.checksum_valid ? "valid" : "wrong");
+  const char* wrong = !dll.read ? "there is no Quorvane.dll to read"
+                      : !dll.checksum_valid
+                          ? "the PE checksum is wrong: the file was changed after it was built"
+                          : nullptr;
+  const std::string failure = wrong == nullptr ? std::string()
+                                               : "<failure message=\"" + std::string(wrong) +
+                                                     "\" type=\"dll\">" + wrong + "</failure>";
+  WriteFile(ResultsFile(results, "quorvane_dll"),
+            OneCaseJunitXml("quorvane_dll", "the Quorvane.dll under test", "kit", 0, properties,
+                            failure));
+  return wrong == nullptr ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -392,8 +482,12 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "summary") == 0) return Summary(argc, argv);
   if (argc == 4 && std::strcmp(argv[1], "program") == 0) return Program(argv[2], argv[3]);
   if (argc == 4 && std::strcmp(argv[1], "check") == 0) return Check(argv[2], argv[3]);
+  if (argc == 3 && std::strcmp(argv[1], "dll") == 0) return Dll(argv[2]);
+  if (argc == 2 && std::strcmp(argv[1], "keys-absent") == 0) return KeysAbsent();
+  if (argc == 3 && std::strcmp(argv[1], "remove-keys") == 0) return RemoveKeys(std::atoi(argv[2]));
   std::fprintf(stderr,
                "usage: quorvane_kit report | views | program RESULTS_DIR NAME | "
-               "check RESULTS_DIR NAME | summary RESULTS_DIR NAME...\n");
+               "check RESULTS_DIR NAME | dll RESULTS_DIR | keys-absent | remove-keys MASK | "
+               "summary RESULTS_DIR NAME...\n");
   return 2;
 }

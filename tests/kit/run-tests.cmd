@@ -2,8 +2,8 @@
 rem Quorvane's test kit: runs every test program in this folder against the
 rem Quorvane.dll beside it, on this Windows, with nothing else installed.
 rem Run it from an elevated command prompt ("Run as administrator"): the
-rem tests write below HKEY_LOCAL_MACHINE\Software, and each removes what it
-rem wrote.
+rem tests write below HKEY_LOCAL_MACHINE\Software, and the kit ends with
+rem the registry as it found it, whether they passed or failed.
 rem   run-tests.cmd
 rem Each program's output (NAME.log) and JUnit XML (TEST-NAME.xml) go to
 rem the folder "results" beside this file. The last line counts every test
@@ -21,7 +21,11 @@ echo.
 
 if exist "%results%" rmdir /s /q "%results%"
 mkdir "%results%"
+rem The keys the tests are given that are not there now go again at the end.
+"%kit%\quorvane_kit.exe" keys-absent
+set "absent=%errorlevel%"
 set "programs="
+call :dll
 call :program quorvane_wine_tests
 call :program quorvane_wine_concurrency_tests
 call :program quorvane_wine_codepage_tests
@@ -32,6 +36,7 @@ call :benchmark
 
 echo.
 echo == All programs
+"%kit%\quorvane_kit.exe" remove-keys %absent%
 "%kit%\quorvane_kit.exe" summary "%results%" %programs%
 exit /b %errorlevel%
 
@@ -57,6 +62,16 @@ set "programs=%programs% %~1"
 echo == %~1
 "%kit%\quorvane_kit.exe" check "%results%" %~1
 call :finish %~1 %errorlevel%
+exit /b 0
+
+rem The DLL under test, as the report gave it, with its properties in
+rem TEST-quorvane_dll.xml: failed when its bytes no longer match its PE
+rem checksum.
+:dll
+set "programs=%programs% quorvane_dll"
+echo == quorvane_dll
+"%kit%\quorvane_kit.exe" dll "%results%" >"%results%\quorvane_dll.log" 2>&1
+call :finish quorvane_dll %errorlevel%
 exit /b 0
 
 rem What each export costs here against the same calls made by hand, with

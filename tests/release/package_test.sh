@@ -105,6 +105,17 @@ if grep -q '^## \[Unreleased\]' "$out/unpacked/CHANGELOG.md"; then
 fi
 [ "$(head -n 1 "$out/unpacked/BUILD-INFO.txt")" = "Quorvane $version" ] ||
   fail "BUILD-INFO.txt does not start with the version"
+# Copies without git are no release, and this one is not signed.
+development="development build of $version at an unknown commit, not a release"
+[ "$(sed -n 2p "$out/unpacked/BUILD-INFO.txt")" = "$development" ] ||
+  fail "BUILD-INFO.txt does not call the build what it is: $(sed -n 2p "$out/unpacked/BUILD-INFO.txt")"
+grep -qxF "> **A $development.**" "$out/unpacked/README.md" ||
+  fail "the zip's README does not call the build what it is"
+grep -qx 'signature: none: Quorvane.dll is not signed' "$out/unpacked/BUILD-INFO.txt" ||
+  fail "BUILD-INFO.txt does not say the DLL is unsigned"
+grep -q 'this build is not signed' "$out/copies/first.log" || fail "package.sh did not say the build is unsigned"
+
+python3 "$(dirname "$0")/readme_table.py" "$out/unpacked" || fail "the zip's README lists its files otherwise"
 
 # The zip's README stands alone: its own title and introduction, nothing of
 # the sources' README's machinery, nothing outside the zip.

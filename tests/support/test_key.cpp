@@ -12,6 +12,6 @@ std::string TestKeyName() {
 }
 
 std::string TestKeyPath(const std::string& sub) {
-  const std::string path = "Software\\QuorvaneTests\\" + TestKeyName();
+  const std::string path = std::string(kTestsKeyPath) + "\\" + TestKeyName();
   return sub.empty() ? path : path + "\\" + sub;
 }

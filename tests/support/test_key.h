@@ -4,6 +4,10 @@
 
 #include <string>
 
+// The key below HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER, in each view,
+// that holds every test's own.
+constexpr char kTestsKeyPath[] = "Software\\QuorvaneTests";
+
 // "<suite>.<test>" of the running test, with any '/' made '_'.
 std::string TestKeyName();
 // "Software\QuorvaneTests\<suite>.<test>", followed by "\" and `sub` if

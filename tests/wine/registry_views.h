@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/registry_tree.h"
 #include "tests/support/registry_value.h"
 #include "tests/support/test_key.h"
 
@@ -22,7 +23,6 @@ bool KeyExists(HKEY root, const std::string& path, REGSAM view);
 std::optional<RegistryValue> ReadValue(HKEY root, const std::string& path, const char* name,
                                        REGSAM view);
 std::size_t ValueCount(HKEY root, const std::string& path, REGSAM view);
-void DeleteTree(HKEY root, const std::string& path, REGSAM view);
 // Arranging, with the test's own calls: any failure fails the test.
 void CreateKey(HKEY root, const std::string& path, REGSAM view);
 void WriteValue(HKEY root, const std::string& path, const char* name, const RegistryValue& value,
