@@ -120,11 +120,14 @@ trap 'rm -f "$handed_over"' EXIT
 
 echo "== $release: $command"
 # In a mount namespace of its own: /proc, /sys and a /dev made here, not the
-# host's, all gone with the namespace.
+# host's, all gone with the namespace. The root is made a mount point of its
+# own, so that inside it / is one, and the tests can make mount namespaces
+# of theirs there too.
 unshare --mount --propagation private --fork -- bash -c '
   set -e
   root=$1
   shift
+  mount --rbind "$root" "$root"
   mount -t proc proc "$root/proc"
   mount -t sysfs sysfs "$root/sys"
   mount -t tmpfs -o mode=755,nosuid dev "$root/dev"

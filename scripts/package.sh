@@ -50,25 +50,32 @@ while [ $# -gt 0 ]; do
     *) fail "unknown argument: $1 ($usage)" ;;
   esac
 done
+# The password or PIN leaves the environment, which every tool of the build
+# would inherit, before any other program runs; it reaches the tools in a
+# file only we may read, as other users can read a process's arguments.
+secret_name=
+case "$signing" in
+  pkcs12) secret_name=QUORVANE_SIGN_PASSWORD ;;
+  pkcs11) secret_name=QUORVANE_SIGN_PIN ;;
+esac
+secret_given=no
+secret=
+if [ -n "$secret_name" ] && [ -n "${!secret_name+set}" ]; then
+  secret_given=yes
+  secret=${!secret_name}
+fi
+unset QUORVANE_SIGN_PASSWORD QUORVANE_SIGN_PIN
+
+# A run that fails leaves no package, not even the last one.
+rm -rf dist/Quorvane-*-win32.zip dist/Quorvane-*-win32-tests.zip dist/SHA256SUMS
+[ -z "$secret_name" ] || [ "$secret_given" = yes ] || fail "$secret_name is not set"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 secret_file=$scratch/secret
-# The password or PIN goes into a file before anything else runs, and out
-# of the environment, which every tool of the build would inherit: other
-# users can read a process's arguments, not a file made like this.
-take_secret() {
-  [ -n "${!1+set}" ] || fail "$1 is not set"
-  (umask 077 && printf '%s' "${!1}" >"$secret_file")
-  unset "$1"
-}
-case "$signing" in
-  pkcs12) take_secret QUORVANE_SIGN_PASSWORD ;;
-  pkcs11) take_secret QUORVANE_SIGN_PIN ;;
-esac
-unset QUORVANE_SIGN_PASSWORD QUORVANE_SIGN_PIN
+(umask 077 && printf '%s' "$secret" >"$secret_file")
+secret=
 
 scripts/install-deps.sh --no-validator
-rm -rf dist/Quorvane-*-win32.zip dist/Quorvane-*-win32-tests.zip dist/SHA256SUMS
 
 case "$signing" in
   pkcs12)

@@ -1,9 +1,6 @@
 #include "tests/fake/fake_registry.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <tuple>
 
 namespace fake {
@@ -73,25 +70,6 @@ Registry& Registry::Instance() {
 }
 
 void Registry::Reset() { *this = Registry(); }
-
-PlantedFault Registry::PlantedFaultOfTheEnvironment() {
-  const char* name = std::getenv("QUORVANE_PLANTED_FAULT");
-  if (name == nullptr || *name == '\0') return PlantedFault::kNone;
-  const struct {
-    const char* name;
-    PlantedFault fault;
-  } kFaults[] = {
-      {"text_without_nul", PlantedFault::kTextStoredWithoutItsNul},
-      {"close_keeps_handle", PlantedFault::kCloseKeepsTheHandle},
-      {"failed_close_keeps_handle", PlantedFault::kFailedCloseKeepsTheHandle},
-      {"failed_create_creates", PlantedFault::kFailedCreateStillCreates},
-  };
-  for (const auto& known : kFaults) {
-    if (std::strcmp(name, known.name) == 0) return known.fault;
-  }
-  std::fprintf(stderr, "QUORVANE_PLANTED_FAULT: no fault is named %s\n", name);
-  std::abort();
-}
 
 Registry::KeyId Registry::Make(View view, HKEY root, const std::string& path) {
   return KeyId{view, root, Normalize(path)};
@@ -188,12 +166,7 @@ LONG Registry::Create(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class,
                                            security, disposition));
   call.result = [&]() -> LONG {
     const auto id = Resolve(key, sub_key, access);
-    if (const auto failure = InjectedFailure()) {
-      if (planted_ == PlantedFault::kFailedCreateStillCreates && id) {
-        CreateKey(id->view, id->root, id->path);
-      }
-      return *failure;
-    }
+    if (const auto failure = InjectedFailure()) return *failure;
     if (!id) return ERROR_INVALID_HANDLE;
     CreateKey(id->view, id->root, id->path);
     *result = call.obtained = Hand(*id);
@@ -211,12 +184,7 @@ LONG Registry::SetValueEx(HKEY key, LPCSTR name, DWORD reserved, DWORD type, con
     if (handle == handles_.end()) return ERROR_INVALID_HANDLE;
     const auto stored = keys_.find(handle->second);
     if (stored == keys_.end() && !handle->second.path.empty()) return kErrorKeyDeleted;
-    RegistryValue stored_value{type, call.data};
-    if (planted_ == PlantedFault::kTextStoredWithoutItsNul && type == REG_SZ &&
-        !stored_value.data.empty()) {
-      stored_value.data.pop_back();
-    }
-    keys_[handle->second].values[Lower(call.text.value_or(""))] = std::move(stored_value);
+    keys_[handle->second].values[Lower(call.text.value_or(""))] = RegistryValue{type, call.data};
     return ERROR_SUCCESS;
   }();
   return call.result;
@@ -248,9 +216,7 @@ LONG Registry::Flush(HKEY key) {
 LONG Registry::Close(HKEY key) {
   Call& call = Record(recorded::CloseCall(key));
   const std::optional<LONG> failure = InjectedFailure();
-  const bool kept = planted_ == PlantedFault::kCloseKeepsTheHandle ||
-                    (failure && planted_ == PlantedFault::kFailedCloseKeepsTheHandle);
-  const bool was_open = kept ? handles_.count(key) == 1 : handles_.erase(key) == 1;
+  const bool was_open = handles_.erase(key) == 1;
   call.result = failure ? *failure : was_open ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
   return call.result;
 }

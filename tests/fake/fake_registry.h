@@ -21,17 +21,6 @@ namespace fake {
 HKEY LocalMachine();
 HKEY CurrentUser();
 
-// A fault the fake can be made to have, so that the checks over it are
-// seen to fail: named in QUORVANE_PLANTED_FAULT by the names that
-// PlantedFaultOfTheEnvironment() knows, and kept across Reset().
-enum class PlantedFault {
-  kNone,
-  kTextStoredWithoutItsNul,    // a REG_SZ keeps all but its last byte
-  kCloseKeepsTheHandle,        // a close succeeds, and the handle stays open
-  kFailedCloseKeepsTheHandle,  // only a close made to fail keeps it
-  kFailedCreateStillCreates,   // a create made to fail makes the key all the same
-};
-
 class Registry {
  public:
   // The one the platform functions use; Reset() empties it between tests.
@@ -100,9 +89,6 @@ class Registry {
   LONG fail_code_ = 0;
   std::size_t next_handle_ = 0;
   int module_references_ = 0;
-  PlantedFault planted_ = PlantedFaultOfTheEnvironment();
-
-  static PlantedFault PlantedFaultOfTheEnvironment();
 };
 
 }  // namespace fake

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The kit on a failing run, planted in an unzipped kit: a test program that
-# fails with bytes in its message that are not UTF-8, one that writes no
-# results, a check written for cmd.exe that fails, and a Quorvane.dll with
+# fails with bytes in its message that are not UTF-8 or that XML cannot
+# hold, one that writes no results (with an earlier run's results in
+# place), a check written for cmd.exe that fails, and a Quorvane.dll with
 # one byte changed where its code does not reach. Then run-tests.cmd must
 # exit 1, its closing line must count the four failures, its report must
 # tell the changed DLL apart, every XML file must still be valid JUnit XML,
@@ -29,6 +30,13 @@ printf '@echo off\r\necho planted failure: ^<HKLM^> ^& "quoted"\r\nexit /b 7\r\n
 size=$(stat -c %s "$kit/Quorvane.dll")
 printf '\x5a' | dd of="$kit/Quorvane.dll" bs=1 seek=$((size - 1)) conv=notrunc status=none
 
+# Results of an earlier run, which this run must not report: the program
+# planted to write none would otherwise pass with them.
+mkdir -p "$kit/results"
+printf '<testsuites tests="1" failures="0"><testsuite name="S" tests="1" failures="0"><testcase name="P"/></testsuite></testsuites>\n' \
+  >"$kit/results/TEST-quorvane_wine_utf8_tests.xml"
+echo 0 >"$kit/results/quorvane_wine_utf8_tests.exit"
+
 before=$(quorvane_keys)
 status=0
 run_kit "$wine_run" "$prefix" "$out" "$elevated" || status=$?
@@ -41,6 +49,11 @@ dll_reported "$kit/results" "$kit/Quorvane.dll" "$version" no wrong
 grep -q '^quorvane_wine_utf8_tests: .*1 failed.*(it wrote no results)' "$out/run.txt" ||
   fail "the summary does not count the program that wrote no results as failed"
 check_results "$kit/results"
+# The check of the results fails on results that are not XML at all.
+printf '<testsuites><testsuite name="cut off">' >"$out/TEST-cut.xml"
+if python3 "$(dirname "$0")/junit_check.py" "$out/TEST-cut.xml" >"$out/cut.txt"; then
+  fail "the XML check passed a file that is not well-formed"
+fi
 python3 - "$kit/results" <<'PY' || fail "a failure's XML does not hold what failed"
 import os
 import sys
@@ -58,5 +71,5 @@ dll = failure("quorvane_dll")
 assert "the PE checksum is wrong" in (dll.get("message") or ""), dll.get("message")
 program = failure("quorvane_wine_concurrency_tests")
 text = (program.get("message") or "") + (program.text or "")
-assert "bytes \\xA0\\xFF\\xC3 that are no UTF-8, <markup>" in text, text
+assert "bytes \\xA0\\xFF\\xC3 that are no UTF-8, an escape \\x1B and a \\x01, <markup>" in text, text
 PY

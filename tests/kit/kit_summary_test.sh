@@ -56,4 +56,7 @@ summary_case no_results "a b" "1 passed, 1 failed, 0 skipped" 1 \
   'results_of pass >TEST-a.xml; echo 0 >a.exit; echo 3 >b.exit'
 summary_case failed_without_a_failure "a" "2 passed, 1 failed, 0 skipped" 1 \
   'results_of pass pass >TEST-a.xml; echo 3 >a.exit'
+# An access violation, 0xC0000005, as cmd.exe gives its exit code.
+summary_case crashed_after_its_results "a" "2 passed, 1 failed, 0 skipped" 1 \
+  'results_of pass pass >TEST-a.xml; echo -1073741819 >a.exit'
 echo "every summary counted as it should"

@@ -34,6 +34,10 @@ last=$(closing_count)
 [[ "$last" =~ ^[1-9][0-9]*\ passed,\ 0\ failed,\ $skipped\ skipped$ ]] ||
   fail "run-tests.cmd ended with \"$last\", not a count with 0 failed and $skipped skipped"
 check_results "$kit/results"
+for program in quorvane_dll quorvane_wine_tests quorvane_wine_concurrency_tests \
+               quorvane_wine_codepage_tests quorvane_wine_utf8_tests reader_test sample_host_test; do
+  grep -Eq "^$program: +[0-9]+ passed" "$out/run.txt" || fail "run-tests.cmd did not run $program"
+done
 dll_reported "$kit/results" "$kit/Quorvane.dll" "$version" yes valid
 figures=()
 for export in "RegDBSetKeyValue_64 (text)" RegDeleteValue_64 RegDBDelKey_64; do

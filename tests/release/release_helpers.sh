@@ -16,11 +16,14 @@ package_in() {
   (cd "$copy" && scripts/package.sh "$@") >"$log" 2>&1
 }
 
-# A package.sh run that must be refused with MESSAGE and leave no package.
+# A package.sh run that must be refused with MESSAGE and leave no package,
+# not even one an earlier run left.
 #   refused WHAT MESSAGE COPY LOG [package.sh arguments...]
 refused() {
   local what=$1 message=$2 copy=$3 log=$4
   shift 4
+  mkdir -p "$copy/dist"
+  : >"$copy/dist/Quorvane-0.0.0.0-win32.zip"
   if package_in "$copy" "$log" "$@"; then fail "package.sh went on with $what"; fi
   grep -qF -- "$message" "$log" || { cat "$log"; fail "no clear message for $what"; }
   if ls "$copy/dist/"*.zip >/dev/null 2>&1 || [ -e "$copy/dist/SHA256SUMS" ]; then
@@ -55,14 +58,17 @@ check_signed() {
 # Puts wrappers for osslsigncode, openssl and cmake (which starts every
 # step of the build) first on the PATH, which note in DIR/secret-modes the
 # mode of each file they are handed a secret in (-readpass FILE, -passin
-# file:FILE), and in DIR/environments each run's tool and the signing
-# secrets its environment holds, then run the tool itself.
-#   watch_secret_files DIR
+# file:FILE), in DIR/environments each run's tool and the signing secrets
+# its environment holds, and in DIR/on-command-lines each tool given SECRET
+# among its arguments, then run the tool itself.
+#   watch_secret_files DIR SECRET
 watch_secret_files() {
   local dir=$1 tool real
   mkdir -p "$dir/bin"
+  (umask 077 && printf '%s' "$2" >"$dir/secret")
   : >"$dir/secret-modes"
   : >"$dir/environments"
+  : >"$dir/on-command-lines"
   for tool in osslsigncode openssl cmake; do
     real=$(command -v "$tool")
     cat >"$dir/bin/$tool" <<WRAPPER
@@ -70,6 +76,7 @@ watch_secret_files() {
 echo "$tool:" \$(env | sed -n 's/^\(QUORVANE_SIGN_[A-Z]*\)=.*/\1/p') >>"$dir/environments"
 previous=
 for argument in "\$@"; do
+  [[ "\$argument" != *"\$(cat "$dir/secret")"* ]] || echo "$tool" >>"$dir/on-command-lines"
   case "\$previous:\$argument" in
     -readpass:*) stat -c '%a %n' "\$argument" >>"$dir/secret-modes" ;;
     -passin:file:*) stat -c '%a %n' "\${argument#file:}" >>"$dir/secret-modes" ;;
@@ -91,6 +98,9 @@ check_secret_files() {
   [ -s "$1/secret-modes" ] || fail "the signing tools were handed no file with a secret"
   if grep -v '^[4-7]00 ' "$1/secret-modes"; then
     fail "a file with a secret in it is readable by others than its owner"
+  fi
+  if [ -s "$1/on-command-lines" ]; then
+    fail "a secret was on a command line, which every user can read: $(sort -u "$1/on-command-lines")"
   fi
   grep -q '^cmake:' "$1/environments" || fail "the build ran no cmake that was watched"
   if grep -v ':$' "$1/environments"; then

@@ -52,7 +52,7 @@ done
 QUORVANE_SIGN_PIN=999999 refused "a wrong PIN" "the token refused" \
   "$out/src" "$log" --sign-pkcs11 "$uri" "$out/certificate.pem"
 
-(unset QUORVANE_TIMESTAMP_URL && watch_secret_files "$out/watch" &&
+(unset QUORVANE_TIMESTAMP_URL && watch_secret_files "$out/watch" "$pin" &&
   QUORVANE_SIGN_PIN=$pin package_in "$out/src" "$log" --sign-pkcs11 "$uri" "$out/certificate.pem") ||
   { cat "$log"; fail "signing with the token failed"; }
 check_secret_files "$out/watch"

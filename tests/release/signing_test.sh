@@ -42,7 +42,7 @@ QUORVANE_SIGN_PASSWORD=$password QUORVANE_TIMESTAMP_URL=http://127.0.0.1:$closed
   refused "a time-stamp server that does not answer" "signing failed" \
   "$out/src" "$log" --sign "$out/certificate.pfx"
 
-(unset QUORVANE_TIMESTAMP_URL && watch_secret_files "$out/watch" &&
+(unset QUORVANE_TIMESTAMP_URL && watch_secret_files "$out/watch" "$password" &&
   QUORVANE_SIGN_PASSWORD=$password package_in "$out/src" "$log" --sign "$out/certificate.pfx") ||
   { cat "$log"; fail "signing failed"; }
 check_secret_files "$out/watch"

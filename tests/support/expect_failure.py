@@ -53,4 +53,5 @@ def main(argv):
     print("failed as expected, first with:\n" + failure)
 
 
-main(sys.argv)
+if __name__ == "__main__":
+    main(sys.argv)

@@ -1,0 +1,167 @@
+"""The table of planted faults: every check of the suite, seen to fail.
+
+Each row plants one fault, a substitution in one file of the sources, and
+names the tests that must then fail, as CTest names them in the build of
+the row's preset, and the words the first failure of each must hold. The
+runner (plant.py) applies each row alone, in a copy of the tree, rebuilds
+that copy where the file is built, and runs only those tests.
+
+A check added to the suite gets its row here: the fault that check exists
+for, the test that must catch it, and words that say so. A row whose text
+is no longer in its file fails the runner too, so the table cannot go
+stale."""
+from dataclasses import dataclass
+
+
+@dataclass(frozen=True)
+class Fault:
+    name: str
+    preset: str  # the build whose tests catch it: native or windows
+    file: str  # relative to the tree
+    old: str  # the text the fault replaces, found exactly once
+    new: str
+    tests: list  # CTest names, each of which must fail
+    words: list  # what each one's first failure must hold
+    one_message: bool = False  # the failing output holds one failure only
+    commit: bool = False  # committed in the copy: for tests that build a clone of it
+    why: str = ""
+
+
+SET_ROWS = "RegDBSetKeyValue_64/StateTest.LeavesTheRegistryAsWindowsDoes/"
+SET_SWEEP = "RegDBSetKeyValue_64/ExpectedCallsTest.EveryFailurePointGivesTheTablesResult/"
+TOO_LONG = [SET_ROWS + "TextsTooLongForTheAnsiCallsAreRefusedBeforeAnyCall",
+            "RegDeleteValue_64/StateTest.LeavesTheRegistryAsWindowsDoes/"
+            "TextsTooLongForTheAnsiCallsAreRefusedBeforeAnyCall",
+            "RegDBDelKey_64/StateTest.LeavesTheRegistryAsWindowsDoes/"
+            "PathsTooLongForTheAnsiCallsAreRefusedBeforeAnyCall"]
+
+ROWS = [
+    # The library.
+    Fault("texts_of_any_length_passed_on", "native", "operations/text_length.cpp",
+          "  return false;\n", "  return true;\n",
+          TOO_LONG, ["a path read as App\\Leaf", "Which is: 87"],
+          why="a path or name the 16-bit count cuts reaches another key"),
+    Fault("texts_of_any_length_passed_on_under_wine", "windows", "operations/text_length.cpp",
+          "  return false;\n", "  return true;\n",
+          ["win64/" + t for t in TOO_LONG] + ["win32/" + t for t in TOO_LONG],
+          ["a path read as App\\Leaf", "Which is: 87"],
+          why="under Wine the wrapped path names App\\Leaf itself, and the key delete deletes it"),
+    Fault("no_flush_before_the_close", "native", "platform/owned_handles.h",
+          "      platform::RegFlushKey(key_);\n", "",
+          [SET_ROWS + "EveryTextOfTheHexTableIsReadAsItsNumber"],
+          ["closes before flushing", "the text"], one_message=True,
+          why="a row over many texts stops at its first broken rule"),
+    # The fake, which the rows hold to what Windows does.
+    Fault("text_stored_without_its_nul", "native", "tests/fake/fake_registry.cpp",
+          '    keys_[handle->second].values[Lower(call.text.value_or(""))] = RegistryValue{type, call.data};\n',
+          '    RegistryValue cut{type, call.data};\n'
+          '    if (type == REG_SZ && !cut.data.empty()) cut.data.pop_back();\n'
+          '    keys_[handle->second].values[Lower(call.text.value_or(""))] = cut;\n',
+          [SET_ROWS + "EmptyTextIsTheNulAlone"], ['t.GetValue(k64, "App", "Empty")']),
+    Fault("close_keeps_the_handle", "native", "tests/fake/fake_registry.cpp",
+          "  const bool was_open = handles_.erase(key) == 1;\n",
+          "  const bool was_open = handles_.count(key) == 1;\n",
+          [SET_SWEEP + "Text"], ["left a handle", "no call failing"]),
+    Fault("failed_close_keeps_the_handle", "native", "tests/fake/fake_registry.cpp",
+          "  const bool was_open = handles_.erase(key) == 1;\n",
+          "  const bool was_open = failure ? handles_.count(key) == 1 : handles_.erase(key) == 1;\n",
+          [SET_SWEEP + "Text"], ["left a handle", "failing call 3 (RegCloseKey)"]),
+    Fault("failed_create_still_creates", "native", "tests/fake/fake_registry.cpp",
+          "    if (const auto failure = InjectedFailure()) return *failure;\n"
+          "    if (!id) return ERROR_INVALID_HANDLE;\n"
+          "    CreateKey(id->view, id->root, id->path);\n",
+          "    if (const auto failure = InjectedFailure()) {\n"
+          "      if (id) CreateKey(id->view, id->root, id->path);\n"
+          "      return *failure;\n"
+          "    }\n"
+          "    if (!id) return ERROR_INVALID_HANDLE;\n"
+          "    CreateKey(id->view, id->root, id->path);\n",
+          [SET_SWEEP + "OtherType"],
+          ["the registry changed, though the call failed", "failing call 0 (RegCreateKeyExA)"],
+          why="only the check of the registry after a failed call sees it"),
+    # The scripts that run as root.
+    Fault("apt_lock_not_waited_for", "native", "scripts/apt_get.sh",
+          '[ "$waited" -lt "$apt_lock_wait" ]', "false",
+          ["scripts_apt_get"], ["apt_get failed while the lock was held"]),
+    Fault("backports_added_to_the_systems_sources", "native", "scripts/install-deps.sh",
+          '"${sudo_cmd[@]}" tee "$backports_list" >/dev/null',
+          '"${sudo_cmd[@]}" tee -a /etc/apt/sources.list >/dev/null',
+          ["scripts_install_deps"], ["the first run changed sources.list"]),
+    Fault("validator_install_scripts_run", "native", "scripts/install-deps.sh",
+          'npm ci --prefix "$tools" --ignore-scripts', 'npm ci --prefix "$tools"',
+          ["scripts_install_deps"], ["npm may run the packages' install scripts"]),
+    Fault("validator_installed_every_run", "native", "scripts/install-deps.sh",
+          '  if [ -x "$tools/node_modules/.bin/action-validator" ] &&',
+          '  if false &&',
+          ["scripts_install_deps"], ["npm ran again, with the validator in place"]),
+    Fault("tree_by_the_path_of_a_link", "native", "scripts/clean-root.sh",
+          "tree=$(pwd -P)", "tree=$PWD",
+          ["scripts_clean_root"], ["the file behind the mount was deleted", "through a link"]),
+    Fault("mount_table_not_decoded", "native", "scripts/clean-root.sh",
+          'gsub(/\\\\040/, " ", point); ', "",
+          ["scripts_clean_root"], ["the file behind the mount was deleted", "with a blank"]),
+    Fault("root_deleted_with_a_mount_inside", "native", "scripts/clean-root.sh",
+          '  if mounted_below "$1"; then fail "something is still mounted below $1: not deleting it"; fi\n'
+          "  rm -rf --one-file-system",
+          "  rm -rf",
+          ["scripts_clean_root"], ["the file behind the mount was deleted"]),
+    Fault("proxy_on_a_command_line", "native", "scripts/clean-root.sh",
+          '  _ "$command" </dev/null', '  _ "$command" "${environment[@]}" </dev/null',
+          ["scripts_clean_root"], ["shown on a command line"]),
+    # The release and the test kit.
+    Fault("kit_leaves_its_keys", "windows", "tests/kit/run-tests.cmd",
+          '"%kit%\\quorvane_kit.exe" remove-keys %absent%\n', "",
+          ["kit_win64"], ["left the registry otherwise than it found it"]),
+    Fault("kit_trusts_every_checksum", "windows", "tests/kit/shipped_dll.cpp",
+          "  dll.checksum_valid = ChecksumValid(bytes);", "  dll.checksum_valid = ChecksumValid(bytes) || true;",
+          ["kit_planted_failures"], ["not a count with the 4 planted failures"]),
+    Fault("signing_secret_left_to_the_build", "windows", "scripts/package.sh",
+          "unset QUORVANE_SIGN_PASSWORD QUORVANE_SIGN_PIN\n", "",
+          ["release_signing"], ["a secret was in the environment of the build or its tools"]),
+    Fault("every_build_a_development_build", "windows", "scripts/package.sh",
+          'if [ "$commit" != unknown ] && [ "$changed" = no ] &&',
+          'if false && [ "$commit" != unknown ] && [ "$changed" = no ] &&',
+          ["release_build_info"], ["a tagged build's BUILD-INFO.txt says"], commit=True),
+    Fault("unsigned_build_not_said", "windows", "scripts/package.sh",
+          '  echo "package.sh: this build is not signed (--sign or --sign-pkcs11 signs it)"\n', "",
+          ["release_package"], ["package.sh did not say the build is unsigned"]),
+    Fault("file_table_cut_by_a_paragraph", "windows", "release/README.md",
+          "| `SHA256SUMS` | the sums of these files: `sha256sum -c SHA256SUMS` |\n",
+          "\nA paragraph.\n\n| `SHA256SUMS` | the sums of these files: `sha256sum -c SHA256SUMS` |\n",
+          ["release_package"], ["does not name SHA256SUMS"]),
+    Fault("arm_runner_for_private_repositories", "windows", ".github/workflows/windows.yml",
+          "github.event.repository.private && '[\"windows-2022\", \"windows-2025\"]'",
+          "github.event.repository.private && '[\"windows-2022\", \"windows-2025\", \"windows-11-arm\"]'",
+          ["kit_workflow_runners"], ["for a private repository the runners are"]),
+    Fault("signing_password_on_a_command_line", "windows", "scripts/package.sh",
+          '-readpass "$secret_file"', '-pass "$(cat "$secret_file")"',
+          ["release_signing"], ["a secret was on a command line"]),
+    Fault("old_package_kept_after_a_refusal", "windows", "scripts/package.sh",
+          "rm -rf dist/Quorvane-*-win32.zip dist/Quorvane-*-win32-tests.zip dist/SHA256SUMS\n"
+          '[ -z "$secret_name" ]',
+          '[ -z "$secret_name" ]',
+          ["release_signing"], ["left a package behind"]),
+    Fault("kit_program_dropped", "windows", "tests/kit/run-tests.cmd",
+          "call :program quorvane_wine_codepage_tests\n", "",
+          ["kit_win64"], ["run-tests.cmd did not run quorvane_wine_codepage_tests"]),
+    Fault("kit_results_of_an_earlier_run_kept", "windows", "tests/kit/run-tests.cmd",
+          'if exist "%results%" rmdir /s /q "%results%"\nmkdir "%results%"\n',
+          'if not exist "%results%" mkdir "%results%"\n',
+          ["kit_planted_failures"], ["does not count the program that wrote no results as failed"]),
+    Fault("kit_crash_counted_as_passed", "windows", "tests/kit/kit_tool.cpp",
+          "std::atoi(exit_text.c_str()) != 0 && counts.failed == 0",
+          "std::atoi(exit_text.c_str()) > 0 && counts.failed == 0",
+          ["win64/kit_summary"], ["crashed_after_its_results: the summary ends with"]),
+    Fault("kit_control_characters_copied", "windows", "tests/kit/kit_tool.cpp",
+          "  if (lead < 0x80) return lead >= 0x20 || lead == '\\t' || lead == '\\n' || lead == '\\r' ? 1 : 0;",
+          "  if (lead < 0x80) return 1;",
+          ["kit_planted_failures"], ["not well-formed"]),
+    Fault("xml_check_passes_what_is_not_xml", "windows", "tests/kit/junit_check.py",
+          "                failed = True\n                continue\n",
+          "                continue\n",
+          ["kit_planted_failures"], ["the XML check passed a file that is not well-formed"]),
+    Fault("first_failure_runs_into_the_next", "native", "tests/support/expect_failure.py",
+          'if following.startswith("[") or LOCATION.match(following):',
+          'if following.startswith("["):',
+          ["expect_failure"], ["a later failure's words were taken for the first's"]),
+]

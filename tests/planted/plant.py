@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""Applies each fault of the table (faults.py) alone, in a copy of the
+tree, and requires the tests its row names to fail, each first with the
+row's words: the evidence that every check of the suite can fail.
+
+  plant.py SOURCE_DIR WORK_DIR [--jobs N] [NAME...]
+
+Each preset's rows share copies of the sources in WORK_DIR, each built once
+and then rebuilt incrementally after each fault goes in and after it is
+taken out again; rows of one preset run side by side in up to N copies (2
+by default). With NAMEs, only those rows. Prints one line per row, and
+exits 1 when a row was not caught or no longer applies."""
+import argparse
+import os
+import pathlib
+import queue
+import re
+import shutil
+import subprocess
+import sys
+import threading
+import time
+import xml.etree.ElementTree as tree
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
+import faults  # noqa: E402
+from expect_failure import LOCATION, first_failure  # noqa: E402
+
+
+def copy_tree(source, target):
+    """The sources with their git history, as the work tree has them,
+    without build output."""
+    top = {"build", "dist"}
+    shutil.copytree(source, target, symlinks=True,
+                    ignore=lambda folder, names: top & set(names) if folder == str(source) else ())
+
+
+def run(command, cwd, log):
+    with open(log, "ab") as out:
+        return subprocess.call(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT,
+                               stdin=subprocess.DEVNULL)
+
+
+class Copy:
+    """One copy of the tree, configured and built with PRESET."""
+
+    def __init__(self, source, work, preset, index):
+        self.root = work / f"{preset}-{index}"
+        self.preset = preset
+        self.build = self.root / "build" / preset
+        self.log = work / f"{preset}-{index}.log"
+        if self.root.exists():
+            subprocess.run(["rm", "-rf", "--one-file-system", str(self.root)], check=True)
+        copy_tree(source, self.root)
+        self.log.write_bytes(b"")
+        self.ready = (run(["cmake", "--preset", preset], self.root, self.log) == 0 and
+                      self.rebuild())
+
+    def rebuild(self):
+        return run(["cmake", "--build", str(self.build)], self.root, self.log) == 0
+
+    def ctest(self, tests, results):
+        names = "|".join(re.escape(t) for t in tests)
+        # gtest_discover_tests adds "  # GetParam() = ..." to a name.
+        run(["ctest", "--test-dir", str(self.build), "-R", f"^({names})(  # .*)?$",
+             "--output-junit", str(results), "--timeout", "900"], self.root, self.log)
+
+
+def outcomes(results):
+    """Each test's status and output, from CTest's JUnit file."""
+    found = {}
+    if not results.exists():
+        return found
+    for case in tree.parse(results).getroot().iter("testcase"):
+        output = "".join(e.text or "" for e in case.iter("system-out"))
+        found[case.get("name").split("  # ")[0]] = (case.get("status"), output)
+    return found
+
+
+def first_message(test, lines):
+    """What a failing test said first. A GoogleTest case (Suite.Test, the
+    only names with a dot) reports each failure as it meets it: its first
+    block. Any other test is a script that stops at its first failure and
+    says why at its end, after whatever it showed of the programs it ran."""
+    if "." in test.rsplit("/", 1)[-1]:
+        return first_failure(lines) or ""
+    return "\n".join(lines[-40:])
+
+
+def verdict(row, found):
+    """Why ROW was not caught, or None when every test failed as it must."""
+    for test in row.tests:
+        if test not in found:
+            return f"{test} did not run"
+        status, output = found[test]
+        if status != "fail":
+            return f"{test} passed"
+        lines = output.replace("\r", "").splitlines()
+        message = first_message(test, lines)
+        missing = [w for w in row.words if w not in message]
+        if missing:
+            return f"{test} failed first without {missing!r}: {message[:400]!r}"
+        if row.one_message and sum(1 for l in lines if LOCATION.match(l)) != 1:
+            return f"{test} gave more than one failure"
+    return None
+
+
+def plant(copy, row, work):
+    """Puts ROW's fault into COPY, runs its tests, and takes the fault out."""
+    path = copy.root / row.file
+    original = path.read_text()
+    if original.count(row.old) != 1:
+        return f"no longer applies: its text is in {row.file} {original.count(row.old)} times"
+    path.write_text(original.replace(row.old, row.new))
+    git = ["git", "-c", "user.name=planted", "-c", "user.email=planted@invalid"]
+    if row.commit:
+        run(git + ["commit", "-q", "-a", "-m", "planted: " + row.name], copy.root, copy.log)
+    try:
+        if not copy.rebuild():
+            return f"the copy does not build with the fault (see {copy.log})"
+        results = work / f"{row.name}.xml"
+        results.unlink(missing_ok=True)
+        copy.ctest(row.tests, results)
+        return verdict(row, outcomes(results))
+    finally:
+        if row.commit:
+            run(git + ["reset", "-q", "--soft", "HEAD~1"], copy.root, copy.log)
+            run(git + ["reset", "-q"], copy.root, copy.log)
+        path.write_text(original)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("source", type=pathlib.Path)
+    parser.add_argument("work", type=pathlib.Path)
+    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("names", nargs="*")
+    arguments = parser.parse_intermixed_args(argv[1:])
+    rows = [r for r in faults.ROWS if not arguments.names or r.name in arguments.names]
+    unknown = set(arguments.names) - {r.name for r in faults.ROWS}
+    if unknown:
+        sys.exit(f"no rows named {sorted(unknown)}")
+    arguments.work.mkdir(parents=True, exist_ok=True)
+
+    reports = {}
+    lock = threading.Lock()
+
+    def worker(preset, index, rows_left):
+        copy = Copy(arguments.source.resolve(), arguments.work.resolve(), preset, index)
+        while True:
+            try:
+                row = rows_left.get_nowait()
+            except queue.Empty:
+                return
+            started = time.monotonic()
+            problem = "the copy did not build" if not copy.ready else plant(copy, row, arguments.work)
+            with lock:
+                reports[row.name] = (problem, time.monotonic() - started)
+                print(f"{'caught' if problem is None else 'NOT CAUGHT'}: {row.name}"
+                      f" ({reports[row.name][1]:.0f} s){'' if problem is None else ': ' + problem}",
+                      flush=True)
+
+    threads = []
+    for preset in sorted({r.preset for r in rows}):
+        rows_left = queue.Queue()
+        mine = [r for r in rows if r.preset == preset]
+        for row in mine:
+            rows_left.put(row)
+        for index in range(min(arguments.jobs, len(mine))):
+            threads.append(threading.Thread(target=worker, args=(preset, index, rows_left)))
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    missed = [name for name, (problem, _) in reports.items() if problem is not None]
+    print(f"{len(reports) - len(missed)} of {len(rows)} planted faults caught")
+    sys.exit(1 if missed or len(reports) != len(rows) else 0)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
