@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The kit on a failing run, planted in an unzipped kit: a test program that
-# fails with bytes in its message that are not UTF-8 or that XML cannot
-# hold, one that writes no results (with an earlier run's results in
-# place), a check written for cmd.exe that fails, and a Quorvane.dll with
+# fails with bytes in its message that are not UTF-8, one that writes no
+# results (with an earlier run's results in place), a check written for
+# cmd.exe that fails with control characters XML cannot hold in its output, and a Quorvane.dll with
 # one byte changed where its code does not reach. Then run-tests.cmd must
 # exit 1, its closing line must count the four failures, its report must
 # tell the changed DLL apart, every XML file must still be valid JUnit XML,
@@ -24,7 +24,7 @@ unzip_kit "$kit_zip" "$out"
 cp "$planted" "$kit/quorvane_wine_concurrency_tests.exe"
 # A program that takes no GoogleTest arguments, so writes no XML and fails.
 cp "$kit/quorvane_kit.exe" "$kit/quorvane_wine_utf8_tests.exe"
-printf '@echo off\r\necho planted failure: ^<HKLM^> ^& "quoted"\r\nexit /b 7\r\n' \
+printf '@echo off\r\necho planted failure: ^<HKLM^> ^& "quoted", an escape \x1b and a \x01\r\nexit /b 7\r\n' \
   >"$kit/reader_test.cmd"
 # The file's last byte is padding of its last section: the DLL still works.
 size=$(stat -c %s "$kit/Quorvane.dll")
@@ -66,10 +66,10 @@ def failure(name):
     return failures[0]
 check = failure("reader_test")
 assert check.get("message") == "exit code 7", check.get("message")
-assert 'planted failure: <HKLM> & "quoted"' in (check.text or ""), check.text
+assert 'planted failure: <HKLM> & "quoted", an escape \\x1B and a \\x01' in (check.text or ""), check.text
 dll = failure("quorvane_dll")
 assert "the PE checksum is wrong" in (dll.get("message") or ""), dll.get("message")
 program = failure("quorvane_wine_concurrency_tests")
 text = (program.get("message") or "") + (program.text or "")
-assert "bytes \\xA0\\xFF\\xC3 that are no UTF-8, an escape \\x1B and a \\x01, <markup>" in text, text
+assert "bytes \\xA0\\xFF\\xC3 that are no UTF-8, <markup>" in text, text
 PY

@@ -49,6 +49,7 @@
 #include "harness/junit_xml.h"
 #include "harness/program_folder.h"
 #include "harness/registry_tree.h"
+#include "tests/kit/read_file.h"
 #include "tests/kit/shipped_dll.h"
 #include "tests/support/test_key.h"
 
@@ -260,15 +261,6 @@ Counts CountCases(const std::string& xml) {
 
 std::string ResultsFile(const std::string& results, const std::string& name) {
   return results + "\\TEST-" + name + ".xml";
-}
-
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  text = contents.str();
-  return true;
 }
 
 int Summary(int argc, char** argv) {

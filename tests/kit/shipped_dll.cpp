@@ -5,20 +5,12 @@
 #include <wincrypt.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
-namespace {
+#include "tests/kit/read_file.h"
 
-bool ReadBytes(const std::string& path, std::string& bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  bytes = contents.str();
-  return true;
-}
+namespace {
 
 std::string Sha256(const std::string& bytes) {
   HCRYPTPROV provider = 0;
@@ -109,13 +101,13 @@ ShippedDll ReadShippedDll(const std::string& folder) {
   ShippedDll dll;
   const std::string path = folder + "Quorvane.dll";
   std::string bytes;
-  if (!ReadBytes(path, bytes)) return dll;
+  if (!ReadFile(path, bytes)) return dll;
   dll.read = true;
   dll.file_version = FileVersion(path);
   dll.sha256 = Sha256(bytes);
   std::string sums;
   dll.listed =
-      !dll.sha256.empty() && ReadBytes(folder + "SHA256SUMS", sums) && Listed(sums, dll.sha256);
+      !dll.sha256.empty() && ReadFile(folder + "SHA256SUMS", sums) && Listed(sums, dll.sha256);
   dll.checksum_valid = ChecksumValid(bytes);
   return dll;
 }

@@ -9,14 +9,14 @@ few seconds, as unattended upgrades or a second set-up would.
 Nothing of the system's apt is read or written but its configuration."""
 import fcntl
 import os
-import pathlib
 import subprocess
-import sys
 import threading
 import time
 import unittest
 
-SOURCE_DIR, OUT_DIR = (pathlib.Path(a) for a in sys.argv[1:3]) if len(sys.argv) == 3 else (None, None)
+import as_root
+
+SOURCE_DIR, OUT_DIR = as_root.arguments()
 HELD = 4  # seconds
 
 
@@ -45,9 +45,4 @@ class AptGetWaitsForTheLock(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if SOURCE_DIR is None:
-        sys.exit(__doc__)
-    if os.geteuid() != 0:
-        print("skipped: apt-get update needs root")
-        sys.exit(77)
-    unittest.main(argv=sys.argv[:1])
+    as_root.main(__doc__, "apt-get update needs root")

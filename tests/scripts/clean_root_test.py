@@ -13,10 +13,11 @@ import os
 import pathlib
 import shutil
 import subprocess
-import sys
 import unittest
 
-SOURCE_DIR, OUT_DIR = (pathlib.Path(a) for a in sys.argv[1:3]) if len(sys.argv) == 3 else (None, None)
+import as_root
+
+SOURCE_DIR, OUT_DIR = as_root.arguments()
 SCRIPTS = ["scripts/clean-root.sh", "scripts/apt_get.sh"]
 # Built from two parts wherever a command line could show it, so that only
 # a leak of the setting itself can be found.
@@ -109,9 +110,4 @@ class CleanRootHandsOverTheProxyInAFile(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if SOURCE_DIR is None:
-        sys.exit(__doc__)
-    if os.geteuid() != 0:
-        print("skipped: needs root, for mount namespaces and chroot")
-        sys.exit(77)
-    unittest.main(argv=sys.argv[:1])
+    as_root.main(__doc__, "needs root, for mount namespaces and chroot")

@@ -15,14 +15,13 @@ npm by stand-ins that answer from those sources and record what they are
 asked, so nothing is installed. Needs root, for the namespace; skipped
 (77) without."""
 import json
-import os
-import pathlib
 import shutil
 import subprocess
-import sys
 import unittest
 
-SOURCE_DIR, OUT_DIR = (pathlib.Path(a) for a in sys.argv[1:3]) if len(sys.argv) == 3 else (None, None)
+import as_root
+
+SOURCE_DIR, OUT_DIR = as_root.arguments()
 DEBIAN = "http://deb.example.org/debian"
 THIRD_PARTY = "file:/srv/localrepo"
 
@@ -146,9 +145,4 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if SOURCE_DIR is None:
-        sys.exit(__doc__)
-    if os.geteuid() != 0:
-        print("skipped: needs root, for a mount namespace")
-        sys.exit(77)
-    unittest.main(argv=sys.argv[:1])
+    as_root.main(__doc__, "needs root, for a mount namespace")

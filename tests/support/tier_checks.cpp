@@ -193,23 +193,33 @@ void ExpectTextsTooLongRefused(Tier& tier, TakesAName takes_a_name, const PathAn
   ArrangeBothViews(tier);
   const std::string app = tier.Path("App");
   const std::string leaf = tier.Path("App\\Leaf");
+  // The last two are one byte shorter: the system's to answer, whatever it
+  // answers.
   const struct {
     const char* what;
     std::string key;
     std::string name;
     bool is_a_name;
-  } refused[] = {
-      {"a path read as App\\Leaf", ReadAs(leaf), "Gone", false},
-      {"a path of 65,535 bytes", OfLength(app, kLongestText + 1), "Gone", false},
-      {"a name read as Gone", app, ReadAs("Gone"), true},
-      {"a name read as Kept", app, ReadAs("Kept"), true},
-      {"a name of 65,535 bytes", app, std::string(kLongestText + 1, 'n'), true},
+    bool refused;
+  } texts[] = {
+      {"a path read as App\\Leaf", ReadAs(leaf), "Gone", false, true},
+      {"a path of 65,535 bytes", OfLength(app, kLongestText + 1), "Gone", false, true},
+      {"a name read as Gone", app, ReadAs("Gone"), true, true},
+      {"a name read as Kept", app, ReadAs("Kept"), true, true},
+      {"a name of 65,535 bytes", app, std::string(kLongestText + 1, 'n'), true, true},
+      {"a path of 65,534 bytes", OfLength(app, kLongestText), "Gone", false, false},
+      {"a name of 65,534 bytes", app, std::string(kLongestText, 'n'), true, false},
   };
-  for (const auto& text : refused) {
+  for (const auto& text : texts) {
     if (text.is_a_name && takes_a_name == TakesAName::kNo) continue;
     SCOPED_TRACE(text.what);
     const LONG result = tier.Recorded(
         [&] { return call(tier.Root(), text.key.c_str(), text.name.c_str()); }, std::nullopt);
+    if (!text.refused) {
+      EXPECT_NE(tier.Calls().size(), 0u) << "the text did not reach the system";
+      EXPECT_EQ(RuleBroken(tier), "");
+      continue;
+    }
     EXPECT_EQ(result, ERROR_INVALID_PARAMETER);
     EXPECT_EQ(tier.Calls().size(), 0u) << "calls reached the system";
     for (View view : {View::k64, View::k32}) {
@@ -220,24 +230,6 @@ void ExpectTextsTooLongRefused(Tier& tier, TakesAName takes_a_name, const PathAn
       EXPECT_FALSE(tier.GetValue(view, "App\\Leaf", "Gone"));
     }
     if (Failed()) return;
-  }
-  // One byte shorter is the system's to answer, whatever it answers.
-  const struct {
-    const char* what;
-    std::string key;
-    std::string name;
-    bool is_a_name;
-  } passed_on[] = {
-      {"a path of 65,534 bytes", OfLength(app, kLongestText), "Gone", false},
-      {"a name of 65,534 bytes", app, std::string(kLongestText, 'n'), true},
-  };
-  for (const auto& text : passed_on) {
-    if (text.is_a_name && takes_a_name == TakesAName::kNo) continue;
-    SCOPED_TRACE(text.what);
-    tier.Recorded([&] { return call(tier.Root(), text.key.c_str(), text.name.c_str()); },
-                  std::nullopt);
-    EXPECT_NE(tier.Calls().size(), 0u) << "the text did not reach the system";
-    EXPECT_EQ(RuleBroken(tier), "");
   }
 }
 
