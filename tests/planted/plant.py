@@ -37,16 +37,23 @@ def copy_tree(source, target):
                     ignore=lambda folder, names: top & set(names) if folder == str(source) else ())
 
 
-def run(command, cwd, log):
+def run(command, cwd, log, environment=None):
     with open(log, "ab") as out:
         return subprocess.call(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT,
-                               stdin=subprocess.DEVNULL)
+                               stdin=subprocess.DEVNULL, env=environment)
+
+
+# One copy is built whole at a time: each build takes every core already,
+# and several whole builds at once run out of memory.
+WHOLE_BUILD = threading.Lock()
 
 
 class Copy:
-    """One copy of the tree, configured and built with PRESET."""
+    """One copy of the tree, configured and built with PRESET; what it
+    builds afterwards, the tests' own builds among them, takes a share of
+    the cores, CORES."""
 
-    def __init__(self, source, work, preset, index):
+    def __init__(self, source, work, preset, index, cores):
         self.root = work / f"{preset}-{index}"
         self.preset = preset
         self.build = self.root / "build" / preset
@@ -55,17 +62,21 @@ class Copy:
             subprocess.run(["rm", "-rf", "--one-file-system", str(self.root)], check=True)
         copy_tree(source, self.root)
         self.log.write_bytes(b"")
-        self.ready = (run(["cmake", "--preset", preset], self.root, self.log) == 0 and
-                      self.rebuild())
+        self.environment = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=str(cores))
+        with WHOLE_BUILD:
+            self.ready = (run(["cmake", "--preset", preset], self.root, self.log) == 0 and
+                          run(["cmake", "--build", str(self.build)], self.root, self.log) == 0)
 
     def rebuild(self):
-        return run(["cmake", "--build", str(self.build)], self.root, self.log) == 0
+        return run(["cmake", "--build", str(self.build)], self.root, self.log,
+                   self.environment) == 0
 
     def ctest(self, tests, results):
         names = "|".join(re.escape(t) for t in tests)
         # gtest_discover_tests adds "  # GetParam() = ..." to a name.
         run(["ctest", "--test-dir", str(self.build), "-R", f"^({names})(  # .*)?$",
-             "--output-junit", str(results), "--timeout", "900"], self.root, self.log)
+             "--output-junit", str(results), "--timeout", "900"], self.root, self.log,
+            self.environment)
 
 
 def outcomes(results):
@@ -147,8 +158,11 @@ def main(argv):
     reports = {}
     lock = threading.Lock()
 
+    copies = sum(min(arguments.jobs, sum(r.preset == p for r in rows)) for p in {r.preset for r in rows})
+    cores = max(2, (os.cpu_count() or 2) // max(1, copies))
+
     def worker(preset, index, rows_left):
-        copy = Copy(arguments.source.resolve(), arguments.work.resolve(), preset, index)
+        copy = Copy(arguments.source.resolve(), arguments.work.resolve(), preset, index, cores)
         while True:
             try:
                 row = rows_left.get_nowait()

@@ -34,6 +34,7 @@ for clone in clone tagged; do
 done
 
 pids=()
+share_cores 4
 for copy in clone tagged clone-export tagged-export; do
   if [[ "$copy" == *-export ]]; then
     PATH="$out/no-git:$PATH" package_in "$out/$copy" "$out/$copy.log" &

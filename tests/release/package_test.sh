@@ -14,6 +14,7 @@ out=$3
 
 rm -rf "$out/copies" "$out/dist" "$out/unpacked" "$out/kit"
 pids=()
+share_cores 2
 for copy in first second-copy; do
   copy_sources "$source_dir" "$out/copies/$copy"
   package_in "$out/copies/$copy" "$out/copies/$copy.log" &

@@ -8,6 +8,16 @@ copy_sources() {
   tar -C "$1" --exclude=./build --exclude=./.git --exclude=./dist -cf - . | tar -C "$2" -xf -
 }
 
+# The builds of the next COUNT package.sh runs, made at once, share the
+# cores this test may use (CMAKE_BUILD_PARALLEL_LEVEL, or all the
+# machine's): each on its own would take them all, and many whole builds at
+# once run out of memory.
+#   share_cores COUNT
+share_cores() {
+  local cores=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+  export CMAKE_BUILD_PARALLEL_LEVEL=$(((cores + $1 - 1) / $1))
+}
+
 # scripts/package.sh in a copy of the sources, its output in LOG.
 #   package_in COPY LOG [package.sh arguments...]
 package_in() {
