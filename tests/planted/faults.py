@@ -108,6 +108,9 @@ ROWS = [
     Fault("proxy_on_a_command_line", "native", "scripts/clean-root.sh",
           '  _ "$command" </dev/null', '  _ "$command" "${environment[@]}" </dev/null',
           ["scripts_clean_root"], ["shown on a command line"]),
+    Fault("proxy_left_behind", "native", "scripts/clean-root.sh",
+          '  [ -z "${!name:-}" ] || environment+=("$name=${!name}")\n', "  :\n",
+          ["scripts_clean_root"], ["the proxy's setting was lost"]),
     # The release and the test kit.
     Fault("kit_leaves_its_keys", "windows", "tests/kit/run-tests.cmd",
           '"%kit%\\quorvane_kit.exe" remove-keys %absent%\n', "",

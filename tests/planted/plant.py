@@ -11,6 +11,7 @@ taken out again; rows of one preset run side by side in up to N copies (2
 by default). With NAMEs, only those rows. Prints one line per row, and
 exits 1 when a row was not caught or no longer applies."""
 import argparse
+import hashlib
 import os
 import pathlib
 import queue
@@ -21,6 +22,7 @@ import sys
 import threading
 import time
 import xml.etree.ElementTree as tree
+import zipfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
@@ -66,6 +68,39 @@ class Copy:
         with WHOLE_BUILD:
             self.ready = (run(["cmake", "--preset", preset], self.root, self.log) == 0 and
                           run(["cmake", "--build", str(self.build)], self.root, self.log) == 0)
+        self.ready = self.ready and (preset != "windows" or self.make_release())
+
+    def make_release(self):
+        """The release once, for the rows whose tests use it without making
+        it again (the windows preset's fixture "release")."""
+        return run(["ctest", "--test-dir", str(self.build), "-R", "^release_package$"],
+                   self.root, self.log, self.environment) == 0
+
+    def refresh_kit(self):
+        """The kit the release made, with each of its programs and scripts
+        that the copy's build has made anew since, and their sums: a fault
+        in the kit reaches it without the release being made again."""
+        kits = list((self.build / "tests/release/dist").glob("Quorvane-*-win32-tests.zip"))
+        if not kits:
+            return
+        with zipfile.ZipFile(kits[0]) as old:
+            entries = [(info, old.read(info)) for info in old.infolist()]
+        changed = {}
+        for info, data in entries:
+            built = self.build / info.filename
+            if "/" not in info.filename and built.is_file() and built.read_bytes() != data:
+                changed[info.filename] = built.read_bytes()
+        if not changed:
+            return
+        sums = []
+        for info, data in entries:
+            data = changed.get(info.filename, data)
+            if info.filename != "SHA256SUMS":
+                sums.append(f"{hashlib.sha256(data).hexdigest()}  {info.filename}\n")
+        with zipfile.ZipFile(kits[0], "w", zipfile.ZIP_DEFLATED) as new:
+            for info, data in entries:
+                data = "".join(sums).encode() if info.filename == "SHA256SUMS" else changed.get(info.filename, data)
+                new.writestr(info, data)
 
     def rebuild(self):
         return run(["cmake", "--build", str(self.build)], self.root, self.log,
@@ -73,8 +108,11 @@ class Copy:
 
     def ctest(self, tests, results):
         names = "|".join(re.escape(t) for t in tests)
+        # The release made once serves every row but those that test its
+        # making.
+        kept = [] if self.preset != "windows" or "release_package" in tests else ["-FS", "release"]
         # gtest_discover_tests adds "  # GetParam() = ..." to a name.
-        run(["ctest", "--test-dir", str(self.build), "-R", f"^({names})(  # .*)?$",
+        run(["ctest", "--test-dir", str(self.build), "-R", f"^({names})(  # .*)?$", *kept,
              "--output-junit", str(results), "--timeout", "900"], self.root, self.log,
             self.environment)
 
@@ -131,6 +169,8 @@ def plant(copy, row, work):
     try:
         if not copy.rebuild():
             return f"the copy does not build with the fault (see {copy.log})"
+        if copy.preset == "windows":
+            copy.refresh_kit()
         results = work / f"{row.name}.xml"
         results.unlink(missing_ok=True)
         copy.ctest(row.tests, results)
@@ -140,6 +180,8 @@ def plant(copy, row, work):
             run(git + ["reset", "-q", "--soft", "HEAD~1"], copy.root, copy.log)
             run(git + ["reset", "-q"], copy.root, copy.log)
         path.write_text(original)
+        if copy.preset == "windows" and copy.rebuild():
+            copy.refresh_kit()
 
 
 def main(argv):
@@ -154,12 +196,13 @@ def main(argv):
     if unknown:
         sys.exit(f"no rows named {sorted(unknown)}")
     arguments.work.mkdir(parents=True, exist_ok=True)
+    (arguments.work / "report.txt").write_text("")
 
     reports = {}
     lock = threading.Lock()
 
-    copies = sum(min(arguments.jobs, sum(r.preset == p for r in rows)) for p in {r.preset for r in rows})
-    cores = max(2, (os.cpu_count() or 2) // max(1, copies))
+    # The native rows are done in seconds; the windows copies share the cores.
+    cores = max(2, (os.cpu_count() or 2) // arguments.jobs)
 
     def worker(preset, index, rows_left):
         copy = Copy(arguments.source.resolve(), arguments.work.resolve(), preset, index, cores)
@@ -172,14 +215,18 @@ def main(argv):
             problem = "the copy did not build" if not copy.ready else plant(copy, row, arguments.work)
             with lock:
                 reports[row.name] = (problem, time.monotonic() - started)
-                print(f"{'caught' if problem is None else 'NOT CAUGHT'}: {row.name}"
-                      f" ({reports[row.name][1]:.0f} s){'' if problem is None else ': ' + problem}",
-                      flush=True)
+                line = (f"{'caught' if problem is None else 'NOT CAUGHT'}: {row.name}"
+                        f" ({reports[row.name][1]:.0f} s){'' if problem is None else ': ' + problem}")
+                with open(arguments.work / "report.txt", "a") as report:
+                    report.write(line + "\n")
+                print(line, flush=True)
 
     threads = []
     for preset in sorted({r.preset for r in rows}):
         rows_left = queue.Queue()
-        mine = [r for r in rows if r.preset == preset]
+        # Last, the rows that make the release anew, with their fault in it:
+        # a copy that has run one keeps that release.
+        mine = sorted((r for r in rows if r.preset == preset), key=lambda r: "release_package" in r.tests)
         for row in mine:
             rows_left.put(row)
         for index in range(min(arguments.jobs, len(mine))):

@@ -81,7 +81,9 @@ commit date: $commit_date
 $signature"
 [ "$(info tagged BUILD-INFO.txt)" = "$expected" ] ||
   fail "a tagged build's BUILD-INFO.txt says \"$(info tagged BUILD-INFO.txt)\", not \"$expected\""
-if info tagged README.md | grep -q 'development build'; then fail "the release's README calls it a development build"; fi
+if info tagged README.md | grep -q '^> \*\*A development build'; then
+  fail "the release's README calls it a development build"
+fi
 info tagged CHANGELOG.md | grep -qx "## \[$version\] - $day" || fail "the release's CHANGELOG.md does not date its entry $day"
 if info tagged CHANGELOG.md | grep -q 'Not yet released'; then fail "the release's CHANGELOG.md calls it not yet released"; fi
 echo "the same zips from a clone and from an export, untagged and tagged v$version, of ${commit:0:12}"

@@ -98,8 +98,10 @@ class CleanRootHandsOverTheProxyInAFile(unittest.TestCase):
         # line holds the token (the pattern is written from its two parts).
         check = (f'a={TOKEN[0]} b={TOKEN[1]} && test "$https_proxy" = "http://user:$a$b@proxy.invalid:3128" && '
                  'printf %s%s "$a" "$b" >/tmp/token && '
-                 '! grep -a -l -F -f /tmp/token /proc/[0-9]*/cmdline && '
-                 '! grep -a -l -F -f /tmp/token /.quorvane-environment 2>/dev/null')
+                 # By what grep prints: a process that ends while it reads
+                 # makes its status 2, whatever it found.
+                 '{ shown=$(grep -a -l -F -f /tmp/token /proc/[0-9]*/cmdline 2>/dev/null) || true; } && '
+                 'echo "$shown" && test -z "$shown" && test ! -e /.quorvane-environment')
         (root / "tmp").mkdir()
         env = dict(os.environ, https_proxy=proxy)
         run = in_namespace([("/usr", root / "usr", True)],
