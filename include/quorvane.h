@@ -33,7 +33,10 @@
 extern "C" {
 #endif
 
-/* Results shared by the exports. */
+/* Results shared by the exports. Every export also gives 87
+ * (ERROR_INVALID_PARAMETER), and does nothing, for a szKey or szValueName
+ * of 65,535 bytes or more, which the ANSI registry calls cannot carry
+ * whole; the README of the release lists every result. */
 #define QUORVANE_OK 0
 #define QUORVANE_NO_VALUE 1           /* RegDBSetKeyValue_64: szValue is null. */
 #define QUORVANE_KEY_NOT_DELETED (-1) /* RegDBDelKey_64: key not openable, or no delete. */
