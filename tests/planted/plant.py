@@ -8,7 +8,8 @@ row's words: the evidence that every check of the suite can fail.
 Each preset's rows share copies of the sources in WORK_DIR, each built once
 and then rebuilt incrementally after each fault goes in and after it is
 taken out again; rows of one preset run side by side in up to N copies (2
-by default). With NAMEs, only those rows. Prints one line per row, and
+by default). A copy is deleted when its rows are done, unless one of them
+was not caught. With NAMEs, only those rows. Prints one line per row, and
 exits 1 when a row was not caught or no longer applies."""
 import argparse
 import hashlib
@@ -206,13 +207,19 @@ def main(argv):
 
     def worker(preset, index, rows_left):
         copy = Copy(arguments.source.resolve(), arguments.work.resolve(), preset, index, cores)
+        all_caught = copy.ready
         while True:
             try:
                 row = rows_left.get_nowait()
             except queue.Empty:
+                # A copy is many gigabytes with its Wine prefixes: kept only
+                # where a row of its own was not caught, to be looked into.
+                if all_caught:
+                    subprocess.run(["rm", "-rf", "--one-file-system", str(copy.root)])
                 return
             started = time.monotonic()
             problem = "the copy did not build" if not copy.ready else plant(copy, row, arguments.work)
+            all_caught = all_caught and problem is None
             with lock:
                 reports[row.name] = (problem, time.monotonic() - started)
                 line = (f"{'caught' if problem is None else 'NOT CAUGHT'}: {row.name}"
