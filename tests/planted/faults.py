@@ -174,4 +174,8 @@ ROWS = [
     Fault("kit_exit_code_not_kept", "windows", "tests/kit/run-tests.cmd",
           '>"%results%\\%~1.exit" echo %code%\n', "",
           ["kit_planted_failures"], ["not a count with the 5 planted failures"]),
+    Fault("nsis_short_texts_up_to_half", "windows", "examples/nsis/Quorvane.nsh",
+          "!define /math _QUORVANE_SHORT_TEXTS ${NSIS_MAX_STRLEN} / 4",
+          "!define /math _QUORVANE_SHORT_TEXTS ${NSIS_MAX_STRLEN} / 2",
+          ["release_nsis_long_text"], ['"Cjk350 value 0, read back different"']),
 ]

@@ -77,10 +77,14 @@ class Copy:
         return run(["ctest", "--test-dir", str(self.build), "-R", "^release_package$"],
                    self.root, self.log, self.environment) == 0
 
-    def refresh_kit(self):
-        """The kit the release made, with each of its programs and scripts
-        that the copy's build has made anew since, and their sums: a fault
-        in the kit reaches it without the release being made again."""
+    def refresh_release(self):
+        """The release as made once, unpacked, with what the copy's build now
+        installs; and its kit, with each of its programs and scripts that
+        the copy's build has made anew since, and their sums: a fault in
+        either reaches it without the release being made again."""
+        unpacked = self.build / "tests/release/unpacked"
+        if unpacked.is_dir():
+            run(["cmake", "--install", str(self.build), "--prefix", str(unpacked)], self.root, self.log)
         kits = list((self.build / "tests/release/dist").glob("Quorvane-*-win32-tests.zip"))
         if not kits:
             return
@@ -171,7 +175,7 @@ def plant(copy, row, work):
         if not copy.rebuild():
             return f"the copy does not build with the fault (see {copy.log})"
         if copy.preset == "windows":
-            copy.refresh_kit()
+            copy.refresh_release()
         results = work / f"{row.name}.xml"
         results.unlink(missing_ok=True)
         copy.ctest(row.tests, results)
@@ -182,7 +186,7 @@ def plant(copy, row, work):
             run(git + ["reset", "-q"], copy.root, copy.log)
         path.write_text(original)
         if copy.preset == "windows" and copy.rebuild():
-            copy.refresh_kit()
+            copy.refresh_release()
 
 
 def main(argv):

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The longest texts an NSIS string holds, through the release's NSIS include
 # in a Unicode installer run silently under Wine: as a value, a value's name
-# and a key path, each read back the same through the wide API. Then the
+# and a key path, each read back the same through the wide API; and a text
+# just long enough to need the include's own conversion. Then the
 # same installer without the manifest that makes UTF-8 its code page, as on
 # a Windows before 10 version 1903: every macro refuses with 1113 and
 # nothing is written.
@@ -55,6 +56,8 @@ expected_rows() {
       "$row" "$1" "$2" "$row" "$1" "$2" "$row" "$1"
     printf '%s key (%s)\n' "$row" "$3"
   done
+  printf 'Cjk350 value %s, read back %s\nCjk350 name %s, read back %s\nCjk350 name deleted %s\n' \
+    "$1" "$2" "$1" "$2" "$1"
   printf 'Cjk240Key key %s\nstack as found\n' "$4"
 }
 

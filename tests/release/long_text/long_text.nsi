@@ -41,6 +41,18 @@ SilentInstall silent
 ; path (Wine refuses one of more than 260 units): then nothing may be
 ; written.
 !macro Row LABEL
+  !insertmacro ValueRow "${LABEL}"
+  StrCpy $4 $1 252 0
+  StrCpy $5 $1 252 252
+  StrCpy $6 $1 252 504
+  StrCpy $7 $1 252 756
+  StrCpy $1 "$4\$5\$6\$7"
+  !insertmacro KeyRow "${LABEL}"
+!macroend
+
+; The same without the key path, for a text too short for one of four
+; parts.
+!macro ValueRow LABEL
   !insertmacro QuorvaneSetKeyValue ${QUORVANE_HKLM} "${KEY}" "${LABEL}" ${QUORVANE_TYPE_TEXT} $1 $0
   SetRegView 64
   ReadRegStr $2 HKLM "${KEY}" "${LABEL}"
@@ -52,13 +64,6 @@ SilentInstall silent
   !insertmacro Compared "${LABEL} name"
   !insertmacro QuorvaneDeleteValue ${QUORVANE_HKLM} "${KEY}\Names" $1 $0
   FileWrite $9 "${LABEL} name deleted $0$\r$\n"
-
-  StrCpy $4 $1 252 0
-  StrCpy $5 $1 252 252
-  StrCpy $6 $1 252 504
-  StrCpy $7 $1 252 756
-  StrCpy $1 "$4\$5\$6\$7"
-  !insertmacro KeyRow "${LABEL}"
 !macroend
 
 ; Writes the key PATHS\$1, and reads its name back part by part: "LABEL key
@@ -142,6 +147,12 @@ Section
   StrCpy $1 "${U+1F600}"
   !insertmacro Repeat 1022
   !insertmacro Row "OutsideTheBmp511"
+  ; More UTF-16 units than the include passes short (a quarter of an NSIS
+  ; string), whose 1,050 bytes of UTF-8 the System plugin's own conversion
+  ; would cut.
+  StrCpy $1 "${U+4E2D}"
+  !insertmacro Repeat 350
+  !insertmacro ValueRow "Cjk350"
   ; A key path the system takes: one part of 240 CJK characters.
   StrCpy $1 "${U+6570}"
   !insertmacro Repeat 240
