@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The benchmark's picture, drawn from a table as quorvane_bench --table
-# writes it: every method has its bar's label, made from its own median and
-# ratio, and the line that says where it was measured.
+# The benchmark's picture and its table in Markdown, made from a table as
+# quorvane_bench --table writes it: every method has its bar's label, made
+# from its own median and ratio, and the line that says where it was
+# measured; and its row of the table, a median of 1,000 µs or more in ms.
 #   picture_test.sh GNUPLOT SCRIPT OUT_DIR
 set -euo pipefail
 . "$(dirname "$0")/../tests/support/check_helpers.sh"
@@ -23,4 +24,10 @@ for text in 'the exports, from a C host' 'Win32 by hand, no flush' \
   'reg.exe /reg:64, a process per change' '43.0 us' '1.39 x' '31.0 us' '1.00 x' \
   '37170.1 us' '1198.05 x' 'a machine, 2026-12-24'; do
   grep -qF "$text" "$out/picture.svg" || fail "the picture has no \"$text\""
+done
+"$(dirname "$0")/alternatives_table.sh" "$out/table.tsv" >"$out/table.md"
+for row in '| the exports, from a C host | 43.0 µs | -3.4% / +3.8% | 1.39 |' \
+  '| reg.exe /reg:64, a process per change | 37.2 ms | -4.0% / +26.7% | 1198.05 |' \
+  'the include / the exports from C, median of the rounds: 1.308'; do
+  grep -qxF -- "$row" "$out/table.md" || { cat "$out/table.md"; fail "the table has no row \"$row\""; }
 done

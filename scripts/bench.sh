@@ -42,15 +42,7 @@ tests/wine/wine_run.sh "$prefix" --stop
 about="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) cores, \
 Debian $(cat /etc/debian_version), $(wine --version), $(date -u +%Y-%m-%d)"
 printf '%s\n' "$about" >"$results/about.txt"
-{
-  echo "| method | median per change | p10 / p90 | ratio to the fastest |"
-  echo "|---|---|---|---|"
-  awk -F '\t' '!/^#/ {
-    unit = $2 >= 1000 ? "ms" : "µs"; scale = $2 >= 1000 ? 1000 : 1
-    printf "| %s | %.1f %s | %+.1f%% / %+.1f%% | %.2f |\n", $1, $2 / scale, unit,
-           100 * ($3 / $2 - 1), 100 * ($4 / $2 - 1), $5 }' "$table"
-  sed -n 's/^# \(the include.*\)/\n\1/p' "$table"
-} >"$results/alternatives.md"
+bench/alternatives_table.sh "$table" >"$results/alternatives.md"
 gnuplot -c bench/alternatives.gp "$table" bench/alternatives.svg "$about"
 echo "== the alternatives as a table ($about)"
 cat "$results/alternatives.md"

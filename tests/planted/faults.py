@@ -178,4 +178,7 @@ ROWS = [
           "!define /math _QUORVANE_SHORT_TEXTS ${NSIS_MAX_STRLEN} / 4",
           "!define /math _QUORVANE_SHORT_TEXTS ${NSIS_MAX_STRLEN} / 2",
           ["release_nsis_long_text"], ['"Cjk350 value 0, read back different"']),
+    Fault("bench_table_without_its_ms", "windows", "bench/alternatives_table.sh",
+          "scale = $2 >= 1000 ? 1000 : 1", "scale = 1",
+          ["bench_picture"], ['the table has no row "| reg.exe /reg:64, a process per change | 37.2 ms']),
 ]
