@@ -2,7 +2,8 @@
 ; 64-bit view.
 ;   makensis -DOUTFILE=FILE own_instructions.nsi
 ; The benchmark's tests build it with a fault that its check of the state
-; must catch: -DPLANTED_IN_THE_32_BIT_VIEW, -DPLANTED_WITHOUT_THE_KEY_DELETE.
+; must catch: -DPLANTED_IN_THE_32_BIT_VIEW, -DPLANTED_WITHOUT_THE_KEY_DELETE,
+; -DPLANTED_IN_BOTH_VIEWS (a value written in the 32-bit view as well).
 
 !include "changes.nsh"
 
@@ -18,6 +19,11 @@
   DeleteRegValue HKLM $Key Old
   !ifndef PLANTED_WITHOUT_THE_KEY_DELETE
     DeleteRegKey HKLM "$Key\Gone"
+  !endif
+  !ifdef PLANTED_IN_BOTH_VIEWS
+    SetRegView 32
+    WriteRegStr HKLM $Key T0 $Text
+    SetRegView 64
   !endif
 !macroend
 

@@ -181,4 +181,10 @@ ROWS = [
     Fault("bench_table_without_its_ms", "windows", "bench/alternatives_table.sh",
           "scale = $2 >= 1000 ? 1000 : 1", "scale = 1",
           ["bench_picture"], ['the table has no row "| reg.exe /reg:64, a process per change | 37.2 ms']),
+    Fault("bench_state_checked_in_one_view", "windows", "bench/alternatives.cpp",
+          "  for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {\n"
+          "    const std::vector<std::string> found = ViewState(view);",
+          "  for (const REGSAM view : {KEY_WOW64_64KEY}) {\n"
+          "    const std::vector<std::string> found = ViewState(view);",
+          ["bench_state_check_IN_BOTH_VIEWS"], ["the include / the exports from C"]),
 ]
