@@ -187,4 +187,8 @@ ROWS = [
           "  for (const REGSAM view : {KEY_WOW64_64KEY}) {\n"
           "    const std::vector<std::string> found = ViewState(view);",
           ["bench_state_check_IN_BOTH_VIEWS"], ["the include / the exports from C"]),
+    Fault("leaky_dll_without_its_leak", "windows", "tests/wine/leaky_dll.cpp",
+          "  RegOpenKeyExA(root, key, 0, KEY_READ | KEY_WOW64_64KEY, &leaked);\n",
+          "  if (RegOpenKeyExA(root, key, 0, KEY_READ | KEY_WOW64_64KEY, &leaked) == 0) RegCloseKey(leaked);\n",
+          ["win64/limits_against_a_leaky_dll"], ["the first failure does not name 'AComponentOf256Characters'"]),
 ]

@@ -187,13 +187,6 @@ class LimitsTest : public OwnKeyTest {
                                         {hklm, TestKeyPath("Root"), k32}};
     // clang-format off
     return {
-        {"ClassesRoot", HKEY_CLASSES_ROOT, Own(), "V",
-         {{HKEY_CLASSES_ROOT, Own(), k64}, {HKEY_CLASSES_ROOT, Own(), k32}}},
-        {"Users", HKEY_USERS, Own(), "V", {{HKEY_USERS, Own(), k64}}},
-        {"CurrentConfig", HKEY_CURRENT_CONFIG, Own(), "V",
-         {{HKEY_CURRENT_CONFIG, Own(), k64}, {HKEY_CURRENT_CONFIG, Own(), k32}}},
-        {"PerformanceData", HKEY_PERFORMANCE_DATA, Own(), "V",
-         {{HKEY_LOCAL_MACHINE, Own(), k64}}},
         {"AClosedRoot", kJustClosed, "Sub", "V", below_own},
         {"ARootThatIsNoKey", kNotAKey, TestKeyPath("Sub"), "V", below_own},
         // Read back below the opened key: the whole path may be too long to
@@ -208,6 +201,15 @@ class LimitsTest : public OwnKeyTest {
         // The root itself is meant: the key delete refuses.
         {"ANullPath", kItsOwnKey, std::nullopt, "V", its_own},
         {"AnEmptyPath", kItsOwnKey, "", "V", its_own},
+        // Last: Wine keeps a handle of its own for a root below HKEY_CLASSES_ROOT
+        // that a module first opens, which would mask an earlier case's leak.
+        {"ClassesRoot", HKEY_CLASSES_ROOT, Own(), "V",
+         {{HKEY_CLASSES_ROOT, Own(), k64}, {HKEY_CLASSES_ROOT, Own(), k32}}},
+        {"Users", HKEY_USERS, Own(), "V", {{HKEY_USERS, Own(), k64}}},
+        {"CurrentConfig", HKEY_CURRENT_CONFIG, Own(), "V",
+         {{HKEY_CURRENT_CONFIG, Own(), k64}, {HKEY_CURRENT_CONFIG, Own(), k32}}},
+        {"PerformanceData", HKEY_PERFORMANCE_DATA, Own(), "V",
+         {{HKEY_LOCAL_MACHINE, Own(), k64}}},
     };
     // clang-format on
   }
