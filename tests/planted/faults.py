@@ -21,7 +21,7 @@ class Fault:
     old: str  # the text the fault replaces, found exactly once
     new: str
     tests: list  # CTest names, each of which must fail
-    words: list  # what each one's first failure must hold
+    words: list  # what each one's first failure must hold; a tuple: one of its texts
     one_message: bool = False  # the failing output holds one failure only
     commit: bool = False  # committed in the copy: for tests that build a clone of it
     why: str = ""
@@ -190,5 +190,9 @@ ROWS = [
     Fault("leaky_dll_without_its_leak", "windows", "tests/wine/leaky_dll.cpp",
           "  RegOpenKeyExA(root, key, 0, KEY_READ | KEY_WOW64_64KEY, &leaked);\n",
           "  if (RegOpenKeyExA(root, key, 0, KEY_READ | KEY_WOW64_64KEY, &leaked) == 0) RegCloseKey(leaked);\n",
-          ["win64/limits_against_a_leaky_dll"], ["the first failure does not name 'AComponentOf256Characters'"]),
+          # Wine 8.0 still finds a handle more at HKEY_CLASSES_ROOT, which the
+          # test no longer takes for the leak; Wine 10.0 finds none.
+          ["win64/limits_against_a_leaky_dll"],
+          [("the first failure does not name 'AComponentOf256Characters'",
+            "expected a failure, and the program passed")]),
 ]

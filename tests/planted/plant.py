@@ -153,7 +153,8 @@ def verdict(row, found):
             return f"{test} passed"
         lines = output.replace("\r", "").splitlines()
         message = first_message(test, lines)
-        missing = [w for w in row.words if w not in message]
+        missing = [w for w in row.words
+                   if not any(one in message for one in (w if isinstance(w, tuple) else (w,)))]
         if missing:
             return f"{test} failed first without {missing!r}: {message[:400]!r}"
         if row.one_message and sum(1 for l in lines if LOCATION.match(l)) != 1:
