@@ -185,9 +185,8 @@ def plant(copy, row, work):
         if row.commit:
             run(git + ["reset", "-q", "--soft", "HEAD~1"], copy.root, copy.log)
             run(git + ["reset", "-q"], copy.root, copy.log)
+        # The next row's rebuild and refresh make the copy whole again.
         path.write_text(original)
-        if copy.preset == "windows" and copy.rebuild():
-            copy.refresh_release()
 
 
 def main(argv):
