@@ -241,10 +241,11 @@ FARPROC Registry::GetProc(HMODULE module, LPCSTR name) {
 }
 
 BOOL Registry::FreeLibrary(HMODULE module) {
-  Record(recorded::FreeLibraryCall(module));
+  Call& call = Record(recorded::FreeLibraryCall(module));
   if (module != Advapi32Module() || module_references_ == 0) return 0;
   --module_references_;
-  return InjectedFailure() ? 0 : 1;
+  call.result = InjectedFailure() ? 0 : 1;
+  return call.result;
 }
 
 LONG Registry::DeleteKeyEx(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserved) {

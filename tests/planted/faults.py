@@ -29,6 +29,7 @@ class Fault:
 
 SET_ROWS = "RegDBSetKeyValue_64/StateTest.LeavesTheRegistryAsWindowsDoes/"
 SET_SWEEP = "RegDBSetKeyValue_64/ExpectedCallsTest.EveryFailurePointGivesTheTablesResult/"
+DELETE_KEY_SWEEP = "RegDBDelKey_64/ExpectedCallsTest.EveryFailurePointGivesTheTablesResult/Leaf"
 TOO_LONG = [SET_ROWS + "TextsTooLongForTheAnsiCallsAreRefusedBeforeAnyCall",
             "RegDeleteValue_64/StateTest.LeavesTheRegistryAsWindowsDoes/"
             "TextsTooLongForTheAnsiCallsAreRefusedBeforeAnyCall",
@@ -79,6 +80,18 @@ ROWS = [
           [SET_SWEEP + "OtherType"],
           ["the registry changed, though the call failed", "failing call 0 (RegCreateKeyExA)"],
           why="only the check of the registry after a failed call sees it"),
+    Fault("fake_close_ignores_its_failure", "native", "tests/fake/fake_registry.cpp",
+          "  call.result = failure ? *failure : was_open ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;\n",
+          "  call.result = was_open ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;\n  (void)failure;\n",
+          [SET_SWEEP + "Text"], ["did not make the call fail", "failing call 3 (RegCloseKey)"],
+          why="the library ignores a failed close: without the sweep's own check this point passes"),
+    Fault("fake_free_library_never_fails", "native", "tests/fake/fake_registry.cpp",
+          "  call.result = InjectedFailure() ? 0 : 1;\n", "  call.result = 1;\n",
+          [DELETE_KEY_SWEEP], ["did not make the call fail", "failing call 4 (FreeLibrary)"]),
+    Fault("recorder_free_library_never_fails", "windows", "tests/wine/import_recorder.cpp",
+          "  return Finish(call, Fails(call) ? FALSE : freed);\n", "  return Finish(call, freed);\n",
+          ["win64/" + DELETE_KEY_SWEEP, "win32/" + DELETE_KEY_SWEEP],
+          ["did not make the call fail", "failing call 4 (FreeLibrary)"]),
     # The scripts that run as root.
     Fault("apt_lock_not_waited_for", "native", "scripts/apt_get.sh",
           '[ "$waited" -lt "$apt_lock_wait" ]', "false",
@@ -178,6 +191,15 @@ ROWS = [
           "!define /math _QUORVANE_SHORT_TEXTS ${NSIS_MAX_STRLEN} / 4",
           "!define /math _QUORVANE_SHORT_TEXTS ${NSIS_MAX_STRLEN} / 2",
           ["release_nsis_long_text"], ['"Cjk350 value 0, read back different"']),
+    Fault("nsis_texts_in_the_oem_code_page", "windows", "examples/nsis/Quorvane.nsh",
+          "kernel32::WideCharToMultiByte(i 0,", "kernel32::WideCharToMultiByte(i 1,",
+          ["release_nsis_long_text"], ['"Accents600 value 0, read back different"']),
+    Fault("nsis_buffer_never_freed", "windows", "examples/nsis/Quorvane.nsh",
+          "    System::Free $QuorvaneBuffer\n", "",
+          ["release_nsis_edges"], ["long texts: set 0, memory grew by"]),
+    Fault("nsis_dll_loaded_by_every_call", "windows", "examples/nsis/Quorvane.nsh",
+          '  StrCmp $QuorvaneSetProc "" 0 _quorvane_loaded_${_QUORVANE_USE}\n', "",
+          ["release_nsis_edges"], ["> loaded more than once"]),
     Fault("bench_table_without_its_ms", "windows", "bench/alternatives_table.sh",
           "scale = $2 >= 1000 ? 1000 : 1", "scale = 1",
           ["bench_picture"], ['the table has no row "| reg.exe /reg:64, a process per change | 37.2 ms']),

@@ -200,6 +200,9 @@ def main(argv):
     unknown = set(arguments.names) - {r.name for r in faults.ROWS}
     if unknown:
         sys.exit(f"no rows named {sorted(unknown)}")
+    # Each test runs in its copy: a results file named relative to here
+    # would land there.
+    arguments.work = arguments.work.resolve()
     arguments.work.mkdir(parents=True, exist_ok=True)
     (arguments.work / "report.txt").write_text("")
 
@@ -210,7 +213,7 @@ def main(argv):
     cores = max(2, (os.cpu_count() or 2) // arguments.jobs)
 
     def worker(preset, index, rows_left):
-        copy = Copy(arguments.source.resolve(), arguments.work.resolve(), preset, index, cores)
+        copy = Copy(arguments.source.resolve(), arguments.work, preset, index, cores)
         all_caught = copy.ready
         while True:
             try:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The release's NSIS include where a setup meets its edges, in an installer
 # run silently under Wine: every macro gives "error", writes nothing and
-# keeps the stack while the DLL cannot be loaded, and works once it can; and
-# the macros work in an uninstaller's section. Both in a Unicode installer
+# keeps the stack while the DLL cannot be loaded, and works once it can; the
+# DLL is loaded once, and the buffers of long texts are freed; and the
+# macros work in an uninstaller's section. Both in a Unicode installer
 # and in an ANSI one.
 #   nsis_edges_test.sh WINE_RUN PREFIX INCLUDE_DIR DLL OUT_DIR
 set -euo pipefail
@@ -46,6 +47,8 @@ missing: number error
 missing: delete value error
 missing: delete key error
 loaded: set 0
+long texts: set 0, memory kept
+loaded once
 stack as found' /S
   reg query "$key" /v Text /reg:64 || fail "the set after the DLL was found wrote nothing ($build)"
   if reg query "$key" /v Number /reg:64; then fail "a call without its DLL wrote a value ($build)"; fi

@@ -5,7 +5,8 @@
 # just long enough to need the include's own conversion. Then the
 # same installer without the manifest that makes UTF-8 its code page, as on
 # a Windows before 10 version 1903: every macro refuses with 1113 and
-# nothing is written.
+# nothing is written. Last, an installer in its ANSI code page, Windows-1252,
+# whose accented texts must arrive in that code page, long ones too.
 #   nsis_long_text_test.sh WINE_RUN PREFIX INCLUDE_DIR DLL OUT_DIR
 set -euo pipefail
 . "$(dirname "$0")/release_helpers.sh"
@@ -73,3 +74,10 @@ for key in "${keys[@]}"; do
     if reg query "$key" /reg:$view; then fail "a refusing installer wrote $key (/reg:$view)"; fi
   done
 done
+
+delete_in_both_views "${keys[@]}"
+LC_ALL=en_US.UTF-8 run_installer ansi_code_page "$(for row in Accents100 Accents600; do
+  printf '%s value 0, read back the same\n%s name 0, read back the same\n%s name deleted 0\n' \
+    "$row" "$row" "$row"
+done; echo 'stack as found')" -DANSI_CODE_PAGE
+delete_in_both_views "${keys[@]}"

@@ -44,7 +44,7 @@ struct Call {
   std::vector<BYTE> data;
   DWORD size = 0;
   HKEY obtained = nullptr;  // the handle a successful open or create gave out
-  LONG result = 0;          // for GetProcAddress: 1 found, 0 null
+  LONG result = 0;          // for GetProcAddress: 1 found, 0 null; for FreeLibrary: its BOOL
 };
 
 // One record for each function, from the arguments as the library passed

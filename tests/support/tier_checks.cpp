@@ -49,6 +49,19 @@ std::size_t StepOf(const std::vector<Step>& steps, const std::vector<recorded::C
   return steps.size();
 }
 
+// Whether CALL gave the failure the tier was asked to inject.
+bool FailedAsInjected(const recorded::Call& call) {
+  switch (call.function) {
+    case recorded::Function::LoadLibraryA:
+      return call.module == nullptr;
+    case recorded::Function::GetProcAddress:
+    case recorded::Function::FreeLibrary:
+      return call.result == 0;
+    default:
+      return call.result == expected::kInjectedCode;
+  }
+}
+
 // The clean call, then each of its calls failing in turn. A clean run that
 // is not as the table says ends the sweep: every failure point would only
 // repeat its message.
@@ -80,14 +93,18 @@ void SweepScenario(Tier& tier, const Scenario& scenario) {
     return;
   }
 
-  std::size_t failure_points_reached = 0;
   for (std::size_t failing = 0; failing < clean.size(); ++failing) {
     const std::size_t step = StepOf(steps, clean, failing);
     SCOPED_TRACE("failing call " + std::to_string(failing) + " (" +
                  recorded::NameOf(clean[failing].function) + ")");
     const LONG expected_result = expected::ResultWhenFailed(steps[step]);
     const LONG result = run(Failure{failing, expected::kInjectedCode});
-    failure_points_reached += tier.Calls().size() > failing;
+    // Where the library ignores a call's failure, a tier that let the call
+    // succeed would pass every check below.
+    if (tier.Calls().size() <= failing || !FailedAsInjected(tier.Calls()[failing])) {
+      ADD_FAILURE() << "the tier did not make the call fail: this failure point proves nothing";
+      continue;
+    }
     std::string problem = expected::CallsDiffer(expected::StepsMadeWhenFailing(steps, step),
                                                 tier.Calls(), tier.Root());
     if (problem.empty()) problem = RuleBroken(tier, failing);
@@ -99,8 +116,6 @@ void SweepScenario(Tier& tier, const Scenario& scenario) {
         << (expected_result == 0 ? "the change is missing, though the call gave 0"
                                  : "the registry changed, though the call failed");
   }
-  EXPECT_EQ(failure_points_reached, clean.size())
-      << "the failure points the sweep reached, against the calls of the clean run";
   tier.Clear();
 }
 

@@ -122,7 +122,7 @@ FARPROC WINAPI GetProc(HMODULE module, LPCSTR name) {
 BOOL WINAPI FreeLibraryWrapper(HMODULE module) {
   Call* call = Begin(recorded::FreeLibraryCall(module));
   const BOOL freed = originals.free_library(module);
-  return Fails(call) ? FALSE : freed;
+  return Finish(call, Fails(call) ? FALSE : freed);
 }
 
 struct Redirect {

@@ -5,14 +5,19 @@
 ;   makensis -DQUORVANE_DLL_SOURCE=Quorvane.dll -DOUTFILE=long_text.exe long_text.nsi
 ; With -DWITHOUT_UTF8_MANIFEST the installer asks for UTF-8 but has no
 ; manifest that gives it, as on a Windows before 10 version 1903: every
-; macro must then refuse and write nothing.
+; macro must then refuse and write nothing. With -DANSI_CODE_PAGE it is an
+; installer in its ANSI code page (a Western one for the test), which writes
+; accented texts only.
 Unicode true
 Name "Quorvane long text"
 OutFile "${OUTFILE}"
 RequestExecutionLevel admin
 SilentInstall silent
 
-!ifdef WITHOUT_UTF8_MANIFEST
+!ifdef ANSI_CODE_PAGE
+  ; The installer's own ANSI code page, not UTF-8.
+  !include "Quorvane.nsh"
+!else ifdef WITHOUT_UTF8_MANIFEST
   ; The include adds the manifest's code page only when QUORVANE_UTF8 is
   ; defined before it.
   !include "Quorvane.nsh"
@@ -125,6 +130,16 @@ Section
   FileOpen $9 "$EXEDIR\long_text.txt" w
   Push "marker below the calls"
 
+!ifdef ANSI_CODE_PAGE
+  ; Accented texts that a Western code page holds, one short, one long
+  ; enough for the buffer.
+  StrCpy $1 "${U+00E9}"
+  !insertmacro Repeat 100
+  !insertmacro ValueRow "Accents100"
+  StrCpy $1 "${U+00E9}"
+  !insertmacro Repeat 600
+  !insertmacro ValueRow "Accents600"
+!else
   ; 1,023 bytes of UTF-8, then 1,024: one more than the installer's strings.
   StrCpy $1 "a"
   !insertmacro Repeat 1023
@@ -157,6 +172,7 @@ Section
   StrCpy $1 "${U+6570}"
   !insertmacro Repeat 240
   !insertmacro KeyRow "Cjk240Key"
+!endif
 
   Pop $3
   StrCpy $2 "as found"
