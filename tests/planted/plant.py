@@ -46,6 +46,17 @@ def run(command, cwd, log, environment=None):
                                stdin=subprocess.DEVNULL, env=environment)
 
 
+def compiler_cache(work):
+    """ccache for every build in the copies, the tests' own fresh builds of
+    the release among them: the copies hold the same sources at the same
+    places below WORK, so the first copy's build makes the others', and a
+    row's, mostly cache hits. No row's claim rests on building anew; the
+    suite's own release tests, outside the copies, build without it."""
+    return {"CMAKE_C_COMPILER_LAUNCHER": "ccache", "CMAKE_CXX_COMPILER_LAUNCHER": "ccache",
+            "CCACHE_DIR": str(work / "ccache"), "CCACHE_BASEDIR": str(work),
+            "CCACHE_NOHASHDIR": "1", "CCACHE_MAXSIZE": "20G"}
+
+
 # One copy is built whole at a time: each build takes every core already,
 # and several whole builds at once run out of memory.
 WHOLE_BUILD = threading.Lock()
@@ -65,10 +76,11 @@ class Copy:
             subprocess.run(["rm", "-rf", "--one-file-system", str(self.root)], check=True)
         copy_tree(source, self.root)
         self.log.write_bytes(b"")
-        self.environment = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=str(cores))
+        self.environment = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=str(cores), **compiler_cache(work))
+        whole = dict(self.environment, CMAKE_BUILD_PARALLEL_LEVEL=str(os.cpu_count() or 2))
         with WHOLE_BUILD:
-            self.ready = (run(["cmake", "--preset", preset], self.root, self.log) == 0 and
-                          run(["cmake", "--build", str(self.build)], self.root, self.log) == 0)
+            self.ready = (run(["cmake", "--preset", preset], self.root, self.log, whole) == 0 and
+                          run(["cmake", "--build", str(self.build)], self.root, self.log, whole) == 0)
         self.ready = self.ready and (preset != "windows" or self.make_release())
 
     def make_release(self):
@@ -118,7 +130,7 @@ class Copy:
         kept = [] if self.preset != "windows" or "release_package" in tests else ["-FS", "release"]
         # gtest_discover_tests adds "  # GetParam() = ..." to a name.
         run(["ctest", "--test-dir", str(self.build), "-R", f"^({names})(  # .*)?$", *kept,
-             "--output-junit", str(results), "--timeout", "900"], self.root, self.log,
+             "-j", str(len(tests)), "--output-junit", str(results), "--timeout", "900"], self.root, self.log,
             self.environment)
 
 
