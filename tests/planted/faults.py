@@ -78,6 +78,17 @@ ROWS = [
     Fault("import_library_for_another_machine", "windows", "cmake/QuorvaneDll.cmake",
           "COMMAND ${QUORVANE_DLLTOOL} -m i386 -d", "COMMAND ${QUORVANE_DLLTOOL} -m i386:x86-64 -d",
           ["release_import_libraries"], ["Quorvane.lib lacks __imp__RegDBSetKeyValue_64"]),
+    # How a host takes the release.
+    Fault("package_config_one_folder_short", "windows", "cmake/QuorvaneConfig.cmake.in",
+          '"${CMAKE_CURRENT_LIST_DIR}/../../.."', '"${CMAKE_CURRENT_LIST_DIR}/../.."',
+          ["release_cmake_host"], ["Quorvane"]),
+    Fault("subproject_builds_the_sample_host", "windows", "CMakeLists.txt",
+          'option(QUORVANE_BUILD_EXAMPLES "Build the sample host" ${PROJECT_IS_TOP_LEVEL})',
+          'option(QUORVANE_BUILD_EXAMPLES "Build the sample host" ON)',
+          ["release_subproject"], ["Quorvane built more than itself"]),
+    Fault("workflow_not_valid", "windows", ".github/workflows/windows.yml",
+          "    timeout-minutes: 90\n", "    timeout-minute: 90\n",
+          ["kit_workflow"], ["Additional property 'timeout-minute' is not allowed"]),
     # The fake, which the rows hold to what Windows does.
     Fault("text_stored_without_its_nul", "native", "tests/fake/fake_registry.cpp",
           '    keys_[handle->second].values[Lower(call.text.value_or(""))] = RegistryValue{type, call.data};\n',

@@ -34,10 +34,15 @@ from expect_failure import LOCATION, first_failure  # noqa: E402
 
 def copy_tree(source, target):
     """The sources with their git history, as the work tree has them,
-    without build output."""
+    without build output; the tools that install-deps.sh put in the
+    tree's build folder are the tree's own."""
     top = {"build", "dist"}
     shutil.copytree(source, target, symlinks=True,
                     ignore=lambda folder, names: top & set(names) if folder == str(source) else ())
+    tools = source / "build" / "tools"
+    if tools.is_dir():
+        (target / "build").mkdir()
+        (target / "build" / "tools").symlink_to(tools)
 
 
 def run(command, cwd, log, environment=None):
@@ -58,8 +63,10 @@ def compiler_cache(work):
 
 
 # One copy is built whole at a time: each build takes every core already,
-# and several whole builds at once run out of memory.
+# and several whole builds at once run out of memory. The first copy of a
+# preset fills the cache; the others then build from it side by side.
 WHOLE_BUILD = threading.Lock()
+FIRST_BUILT = {"native": threading.Event(), "windows": threading.Event()}
 
 
 class Copy:
@@ -77,11 +84,21 @@ class Copy:
         copy_tree(source, self.root)
         self.log.write_bytes(b"")
         self.environment = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=str(cores), **compiler_cache(work))
-        whole = dict(self.environment, CMAKE_BUILD_PARALLEL_LEVEL=str(os.cpu_count() or 2))
-        with WHOLE_BUILD:
-            self.ready = (run(["cmake", "--preset", preset], self.root, self.log, whole) == 0 and
-                          run(["cmake", "--build", str(self.build)], self.root, self.log, whole) == 0)
+        if index == 0:
+            whole = dict(self.environment, CMAKE_BUILD_PARALLEL_LEVEL=str(os.cpu_count() or 2))
+            try:
+                with WHOLE_BUILD:
+                    self.ready = self.configure_and_build(whole)
+            finally:
+                FIRST_BUILT[preset].set()
+        else:
+            FIRST_BUILT[preset].wait()
+            self.ready = self.configure_and_build(self.environment)
         self.ready = self.ready and (preset != "windows" or self.make_release())
+
+    def configure_and_build(self, environment):
+        return (run(["cmake", "--preset", self.preset], self.root, self.log, environment) == 0 and
+                run(["cmake", "--build", str(self.build)], self.root, self.log, environment) == 0)
 
     def make_release(self):
         """The release once, for the rows whose tests use it without making
@@ -162,7 +179,7 @@ def verdict(row, found):
             return f"{test} did not run"
         status, output = found[test]
         if status != "fail":
-            return f"{test} passed"
+            return f"{test} {'passed' if status == 'run' else 'was not run (' + str(status) + ')'}"
         lines = output.replace("\r", "").splitlines()
         message = first_message(test, lines)
         missing = [w for w in row.words
@@ -250,9 +267,12 @@ def main(argv):
     threads = []
     for preset in sorted({r.preset for r in rows}):
         rows_left = queue.Queue()
-        # Last, the rows that make the release anew, with their fault in it:
-        # a copy that has run one keeps that release.
-        mine = sorted((r for r in rows if r.preset == preset), key=lambda r: "release_package" in r.tests)
+        # First the rows that run the kit, the longest, so that the copies
+        # end together; last, the rows that make the release anew, with
+        # their fault in it: a copy that has run one keeps that release.
+        mine = sorted((r for r in rows if r.preset == preset),
+                      key=lambda r: ("release_package" in r.tests,
+                                     not any(t.startswith("kit_") for t in r.tests)))
         for row in mine:
             rows_left.put(row)
         for index in range(min(arguments.jobs, len(mine))):
