@@ -23,7 +23,12 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 run sanitize >"$logs/sanitize" 2>&1 &
 sanitize=$!
-run windows >"$logs/windows" 2>&1 &
+# The Windows build's objects go into a cache in its own tree, from which
+# the tests that build the release again take theirs; the tests whose claim
+# is a build from nothing do without it (tests/release/CMakeLists.txt).
+CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  CCACHE_DIR="$PWD/build/windows/ccache" CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 \
+  run windows >"$logs/windows" 2>&1 &
 windows=$!
 status=0
 wait "$sanitize" || status=1

@@ -52,6 +52,12 @@ ROWS = [
           [SET_ROWS + "EveryTextOfTheHexTableIsReadAsItsNumber"],
           ["closes before flushing", "the text"], one_message=True,
           why="a row over many texts stops at its first broken rule"),
+    Fault("key_deleted_outside_the_64_bit_view", "native", "operations/delete_key.cpp",
+          "return delete_key(hKeyRoot, szKey, KEY_WOW64_64KEY, 0);", "return delete_key(hKeyRoot, szKey, 0, 0);",
+          [DELETE_KEY_SWEEP], ["(RegDeleteKeyExA): access 0, expected 256"]),
+    Fault("key_deleted_outside_the_64_bit_view_under_wine", "windows", "operations/delete_key.cpp",
+          "return delete_key(hKeyRoot, szKey, KEY_WOW64_64KEY, 0);", "return delete_key(hKeyRoot, szKey, 0, 0);",
+          ["win64/" + DELETE_KEY_SWEEP], ["(RegDeleteKeyExA): access 0, expected 256"]),
     # The DLL as built: the checks of its image.
     Fault("dll_not_relocatable", "windows", "cmake/QuorvaneDll.cmake",
           "    -Wl,--dynamicbase -Wl,--nxcompat\n", "    -Wl,--disable-dynamicbase -Wl,--nxcompat\n",

@@ -51,15 +51,16 @@ def run(command, cwd, log, environment=None):
                                stdin=subprocess.DEVNULL, env=environment)
 
 
-def compiler_cache(work):
+def compiler_cache(source, work):
     """ccache for every build in the copies, the tests' own fresh builds of
-    the release among them: the copies hold the same sources at the same
-    places below WORK, so the first copy's build makes the others', and a
-    row's, mostly cache hits. No row's claim rests on building anew; the
-    suite's own release tests, outside the copies, build without it."""
+    the release among them: the copies hold the same sources as SOURCE at
+    the same places, so the build that filled the cache (the suite's own,
+    when scripts/test.sh gives its cache) makes theirs mostly cache hits.
+    No row's claim rests on building anew."""
     return {"CMAKE_C_COMPILER_LAUNCHER": "ccache", "CMAKE_CXX_COMPILER_LAUNCHER": "ccache",
-            "CCACHE_DIR": str(work / "ccache"), "CCACHE_BASEDIR": str(work),
-            "CCACHE_NOHASHDIR": "1", "CCACHE_MAXSIZE": "20G"}
+            "CCACHE_DIR": os.environ.get("CCACHE_DIR") or str(work / "ccache"),
+            "CCACHE_BASEDIR": os.path.commonpath([str(source), str(work)]),
+            "CCACHE_NOHASHDIR": "1"}
 
 
 # One copy is built whole at a time: each build takes every core already,
@@ -83,9 +84,10 @@ class Copy:
             subprocess.run(["rm", "-rf", "--one-file-system", str(self.root)], check=True)
         copy_tree(source, self.root)
         self.log.write_bytes(b"")
-        self.environment = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=str(cores), **compiler_cache(work))
+        self.environment = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=str(cores),
+                                **compiler_cache(source, work))
         if index == 0:
-            whole = dict(self.environment, CMAKE_BUILD_PARALLEL_LEVEL=str(os.cpu_count() or 2))
+            whole = dict(self.environment, CMAKE_BUILD_PARALLEL_LEVEL=str(len(os.sched_getaffinity(0))))
             try:
                 with WHOLE_BUILD:
                     self.ready = self.configure_and_build(whole)
@@ -97,7 +99,11 @@ class Copy:
         self.ready = self.ready and (preset != "windows" or self.make_release())
 
     def configure_and_build(self, environment):
-        return (run(["cmake", "--preset", self.preset], self.root, self.log, environment) == 0 and
+        # A Wine prefix is more than a gigabyte: a copy makes only those its
+        # rows' tests use, when they first do.
+        options = (["-DQUORVANE_RELEASE_FROM_CACHE=ON", "-DQUORVANE_MAKE_WINE_PREFIXES=OFF"]
+                  if self.preset == "windows" else [])
+        return (run(["cmake", "--preset", self.preset, *options], self.root, self.log, environment) == 0 and
                 run(["cmake", "--build", str(self.build)], self.root, self.log, environment) == 0)
 
     def make_release(self):
@@ -239,7 +245,7 @@ def main(argv):
     lock = threading.Lock()
 
     # The native rows are done in seconds; the windows copies share the cores.
-    cores = max(2, (os.cpu_count() or 2) // arguments.jobs)
+    cores = max(2, len(os.sched_getaffinity(0)) // arguments.jobs)
 
     def worker(preset, index, rows_left):
         copy = Copy(arguments.source.resolve(), arguments.work, preset, index, cores)

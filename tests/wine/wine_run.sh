@@ -8,6 +8,8 @@
 # Windows they run on.
 #   wine_run.sh PREFIX_DIR PROGRAM [ARGUMENTS...]
 #   wine_run.sh PREFIX_DIR --stop     stops the wine server of that prefix only
+#   wine_run.sh PREFIX_DIR --make     makes the prefix, if it is not made, and
+#                                     leaves no server running
 #
 # The server and Wine's own services outlive the programs they serve, so
 # they are started here with their output sent to a log, and the program's
@@ -31,20 +33,65 @@ if [ "${1:-}" = --stop ]; then
   exit 0
 fi
 
+# Makes a fresh prefix at DIR, leaving no server running. Nothing started
+# here may keep a lock: fds 8 and 9 are closed for each.
+#   fresh_prefix DIR
+fresh_prefix() {
+  # A half-made prefix from an interrupted run goes, with its server.
+  [ -d "$1" ] && WINEPREFIX=$1 wineserver -k >>"$log" 2>&1 </dev/null 8>&- 9>&- || true
+  rm -rf "$1"
+  WINEPREFIX=$1 wineboot -i >>"$log" 2>&1 </dev/null 8>&- 9>&-
+  # A crashing test program must end, not wait on a crash dialog.
+  WINEPREFIX=$1 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    >>"$log" 2>&1 </dev/null 8>&- 9>&-
+  WINEPREFIX=$1 wineserver -w >>"$log" 2>&1 </dev/null 8>&- 9>&-
+  touch "$1/.quorvane-ready"
+}
+
+# The fresh prefix of PREFIX's architecture that the prefixes of one build
+# tree are copied from, in the folder named wine that holds them; none for
+# a prefix outside such a folder.
+#   template_of PREFIX
+template_of() {
+  local folder=$1
+  while [ "$folder" != / ] && [ "$(basename "$folder")" != wine ]; do folder=$(dirname "$folder"); done
+  [ "$folder" = / ] || echo "$folder/.templates/$(basename "$1")"
+}
+
+# PREFIX made a copy of TEMPLATE, as fresh as it. The system's DLLs, most
+# of a prefix's 1.3 GB and never written, are hard links to the template's;
+# the rest is the prefix's own: Wine writes its registry files in place.
+#   copy_prefix TEMPLATE PREFIX
+copy_prefix() {
+  local shared=(drive_c/windows/system32 drive_c/windows/syswow64) left_out=() folder
+  for folder in "${shared[@]}"; do left_out+=(--exclude="./$folder"); done
+  rm -rf "$2"
+  mkdir -p "$2"
+  tar -C "$1" --exclude=./.quorvane-ready "${left_out[@]}" -cf - . | tar -C "$2" -xf -
+  for folder in "${shared[@]}"; do
+    [ ! -d "$1/$folder" ] || cp -al "$1/$folder" "$2/$folder"
+  done
+  touch "$2/.quorvane-ready"
+}
+
 {
   flock 9
   log="$WINEPREFIX.log"
   if [ ! -f "$WINEPREFIX/.quorvane-ready" ]; then
-    # A half-made prefix from an interrupted run goes, with its server.
-    [ -d "$WINEPREFIX" ] && wineserver -k >>"$log" 2>&1 </dev/null 9>&- || true
-    rm -rf "$WINEPREFIX"
-    wineboot -i >>"$log" 2>&1 </dev/null 9>&-
-    # A crashing test program must end, not wait on a crash dialog.
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-      >>"$log" 2>&1 </dev/null 9>&-
-    wineserver -w >>"$log" 2>&1 </dev/null 9>&-
-    touch "$WINEPREFIX/.quorvane-ready"
+    template=$(template_of "$WINEPREFIX")
+    if [ -z "$template" ]; then
+      fresh_prefix "$WINEPREFIX"
+    else
+      mkdir -p "$(dirname "$template")"
+      {
+        flock 8
+        [ -f "$template/.quorvane-ready" ] || fresh_prefix "$template"
+      } 8>"$template.lock"
+      [ -d "$WINEPREFIX" ] && wineserver -k >>"$log" 2>&1 </dev/null 9>&- || true
+      copy_prefix "$template" "$WINEPREFIX"
+    fi
   fi
+  [ "${1:-}" != --make ] || exit 0
   # A persistent server (stopped by --stop, or a while after the last
   # program) spares every program the start of a new one.
   # Nothing started here may keep the lock: fd 9 is closed for each.
