@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in a prefix of the build tree's own,
-# creating the prefix on first use. The prefix folder's name is its Wine
+# making the prefix on first use (a copy of the tree's fresh prefix of its
+# architecture, below a folder named wine). The prefix folder's name is its Wine
 # architecture: .../win64 is 64-bit Windows with both registry views,
 # .../win32 is 32-bit Windows with one. QUORVANE_RUN_IN_PREFIX, when set,
 # names the prefix instead of PREFIX_DIR, so one registered test program
