@@ -138,11 +138,8 @@ fi
 build=build/package
 rm -rf "$build"
 mkdir -p build
-cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-i686-w64-mingw32.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=ON \
-  -DQUORVANE_BUILD_TESTS=ON -DQUORVANE_BUILD_BENCHMARKS=ON -DQUORVANE_BUILD_EXAMPLES=ON \
-  >"$build.configure.log" 2>&1 || { cat "$build.configure.log" >&2; fail "configuring failed"; }
+cmake --preset package >"$build.configure.log" 2>&1 ||
+  { cat "$build.configure.log" >&2; fail "configuring failed"; }
 cmake --build "$build" >"$build.log" 2>&1 || { cat "$build.log" >&2; fail "the build failed"; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"

@@ -12,10 +12,9 @@ out=$3
 rm -rf "$out"
 copy_sources "$source_dir" "$out/src"
 build() {
-  cmake -S "$out/src" -B "$out/build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$out/src/cmake/toolchain-i686-w64-mingw32.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF \
-    -DQUORVANE_BUILD_EXAMPLES=OFF >"$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
+  (cd "$out/src" && cmake --preset package -B "$out/build" -DQUORVANE_BUILD_TESTS=OFF \
+    -DQUORVANE_BUILD_BENCHMARKS=OFF -DQUORVANE_BUILD_EXAMPLES=OFF) >"$out/configure.log" 2>&1 ||
+    { cat "$out/configure.log"; exit 1; }
   cmake --build "$out/build" --target Quorvane >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
 }
 file_version() {

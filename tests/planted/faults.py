@@ -275,12 +275,10 @@ ROWS = [
           "  for (const REGSAM view : {KEY_WOW64_64KEY}) {\n"
           "    const std::vector<std::string> found = ViewState(view);",
           ["bench_state_check_IN_BOTH_VIEWS"], ["the include / the exports from C"]),
-    Fault("leaky_dll_without_its_leak", "windows", "tests/wine/leaky_dll.cpp",
-          "  RegOpenKeyExA(root, key, 0, KEY_READ | KEY_WOW64_64KEY, &leaked);\n",
-          "  if (RegOpenKeyExA(root, key, 0, KEY_READ | KEY_WOW64_64KEY, &leaked) == 0) RegCloseKey(leaked);\n",
-          # Wine 8.0 still finds a handle more at HKEY_CLASSES_ROOT, which the
-          # test no longer takes for the leak; Wine 10.0 finds none.
-          ["win64/limits_against_a_leaky_dll"],
-          [("the first failure does not name 'AComponentOf256Characters'",
-            "expected a failure, and the program passed")]),
+    Fault("set_leaks_its_key", "windows", "operations/set_key_value.cpp",
+          "  const OwnedKey key(created);\n",
+          "  struct { HKEY handle; HKEY get() const { return handle; } } const key{created};\n",
+          ["win64/LimitsTest.EachCaseGivesWhatThePrescribedCallsGive"],
+          ["the set: the change in the process's handle count", "AComponentOf256Characters"],
+          why="the limits test counts the process's handles; the first case whose set opens a key says so"),
 ]
