@@ -1,5 +1,6 @@
 #include "operations/key_open.h"
 #include "operations/text_length.h"
+#include "platform/owned_handles.h"
 #include "platform/registry.h"
 #include "quorvane.h"
 
@@ -11,7 +12,7 @@ extern "C" LONG QUORVANE_CDECL RegDBDelKey_64(HKEY hKeyRoot, LPCSTR szKey) {
 
   // Opening first proves the key exists in the 64-bit view with full access;
   // the delete itself is addressed by root and path.
-  OwnedKey key;
+  FlushedKey key;
   if (RegOpenKey_64(hKeyRoot, szKey, key) != ERROR_SUCCESS) return QUORVANE_KEY_NOT_DELETED;
 
   // Looked up on every call: RegDeleteKeyExA is missing before Vista, and

@@ -6,7 +6,7 @@
 extern "C" LONG QUORVANE_CDECL RegDeleteValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName) {
   if (!FitsTheAnsiCalls(szKey) || !FitsTheAnsiCalls(szValueName)) return ERROR_INVALID_PARAMETER;
 
-  OwnedKey key;
+  FlushedKey key;
   const LONG open_result = RegOpenKey_64(hKeyRoot, szKey, key);
   if (open_result != ERROR_SUCCESS) return open_result;
 

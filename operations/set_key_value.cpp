@@ -39,7 +39,7 @@ extern "C" LONG QUORVANE_CDECL RegDBSetKeyValue_64(HKEY hKeyRoot, LPCSTR szKey, 
   const LONG create_result = platform::RegCreateKeyExA(
       hKeyRoot, szKey, 0, nullptr, 0, KEY_ACCESS_64, nullptr, &created, &disposition);
   if (create_result != ERROR_SUCCESS) return create_result;
-  const OwnedKey key(created);
+  const FlushedKey key(created);
 
   return WriteValue(key.get(), szValueName, nType, szValue);
 }

@@ -18,7 +18,7 @@ class KeyOpenTest : public FakeRegistryTest {
     registry.CreateKey(k64, hklm, "Software\\B");
   }
 
-  HKEY Open(const char* path, OwnedKey& key) {
+  HKEY Open(const char* path, FlushedKey& key) {
     EXPECT_EQ(RegOpenKey_64(hklm, path, key), ERROR_SUCCESS);
     return key.get();
   }
@@ -33,7 +33,7 @@ class KeyOpenTest : public FakeRegistryTest {
 TEST_F(KeyOpenTest, AMissingKeyGivesTheCodeAnEmptyOwnerAndNoNewKey) {
   const std::size_t keys = registry.KeyCount();
   {
-    OwnedKey key;
+    FlushedKey key;
     EXPECT_EQ(RegOpenKey_64(hklm, "Software\\Missing", key), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key.get(), nullptr);
   }
@@ -41,10 +41,10 @@ TEST_F(KeyOpenTest, AMissingKeyGivesTheCodeAnEmptyOwnerAndNoNewKey) {
   EXPECT_EQ(registry.KeyCount(), keys);
 }
 
-TEST_F(KeyOpenTest, AnOwnedKeyIsFlushedThenClosedOnceAtTheEndOfItsScope) {
+TEST_F(KeyOpenTest, AnFlushedKeyIsFlushedThenClosedOnceAtTheEndOfItsScope) {
   HKEY opened;
   {
-    OwnedKey key;
+    FlushedKey key;
     opened = Open("Software\\A", key);
     EXPECT_EQ(registry.OpenHandleCount(), 1u);
     EXPECT_EQ(registry.Calls().back().access, recorded::kFullAccess64);
@@ -57,24 +57,24 @@ TEST_F(KeyOpenTest, AnOwnedKeyIsFlushedThenClosedOnceAtTheEndOfItsScope) {
 TEST_F(KeyOpenTest, MovingHandsOwnershipOverWithoutClosing) {
   HKEY opened;
   {
-    OwnedKey target;
+    FlushedKey target;
     {
-      OwnedKey source;
+      FlushedKey source;
       opened = Open("Software\\A", source);
       target = std::move(source);
       EXPECT_EQ(source.get(), nullptr);
     }
     EXPECT_EQ(CallsOn(Function::RegCloseKey, opened), 0u);
-    OwnedKey constructed(std::move(target));
+    FlushedKey constructed(std::move(target));
     EXPECT_EQ(constructed.get(), opened);
   }
   EXPECT_EQ(CallsOn(Function::RegCloseKey, opened), 1u);
   ExpectRulesKept();
 }
 
-TEST_F(KeyOpenTest, AssigningOverAnOwnedKeyReleasesTheOldOne) {
-  OwnedKey first;
-  OwnedKey second;
+TEST_F(KeyOpenTest, AssigningOverAnFlushedKeyReleasesTheOldOne) {
+  FlushedKey first;
+  FlushedKey second;
   const HKEY a = Open("Software\\A", first);
   const HKEY b = Open("Software\\B", second);
 
