@@ -96,7 +96,7 @@ ROWS = [
     # How a host takes the release.
     Fault("package_config_one_folder_short", "windows", "cmake/QuorvaneConfig.cmake.in",
           '"${CMAKE_CURRENT_LIST_DIR}/../../.."', '"${CMAKE_CURRENT_LIST_DIR}/../.."',
-          ["release_cmake_host"], ["Quorvane"]),
+          ["release_cmake_host"], ['Imported target "Quorvane::Quorvane" includes non-existent path']),
     Fault("subproject_builds_the_sample_host", "windows", "CMakeLists.txt",
           'option(QUORVANE_BUILD_EXAMPLES "Build the sample host" ${PROJECT_IS_TOP_LEVEL})',
           'option(QUORVANE_BUILD_EXAMPLES "Build the sample host" ON)',

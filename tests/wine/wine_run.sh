@@ -34,13 +34,18 @@ if [ "${1:-}" = --stop ]; then
   exit 0
 fi
 
-# Makes a fresh prefix at DIR, leaving no server running. Nothing started
-# here may keep a lock: fds 8 and 9 are closed for each.
-#   fresh_prefix DIR
-fresh_prefix() {
-  # A half-made prefix from an interrupted run goes, with its server.
+# A half-made prefix at DIR, from an interrupted run, goes with its server.
+# Nothing started here may keep a lock: fds 8 and 9 are closed for each.
+#   discard_half_made DIR
+discard_half_made() {
   [ -d "$1" ] && WINEPREFIX=$1 wineserver -k >>"$log" 2>&1 </dev/null 8>&- 9>&- || true
   rm -rf "$1"
+}
+
+# Makes a fresh prefix at DIR, leaving no server running.
+#   fresh_prefix DIR
+fresh_prefix() {
+  discard_half_made "$1"
   WINEPREFIX=$1 wineboot -i >>"$log" 2>&1 </dev/null 8>&- 9>&-
   # A crashing test program must end, not wait on a crash dialog.
   WINEPREFIX=$1 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
@@ -66,7 +71,7 @@ template_of() {
 copy_prefix() {
   local shared=(drive_c/windows/system32 drive_c/windows/syswow64) left_out=() folder
   for folder in "${shared[@]}"; do left_out+=(--exclude="./$folder"); done
-  rm -rf "$2"
+  discard_half_made "$2"
   mkdir -p "$2"
   tar -C "$1" --exclude=./.quorvane-ready "${left_out[@]}" -cf - . | tar -C "$2" -xf -
   for folder in "${shared[@]}"; do
@@ -88,7 +93,6 @@ copy_prefix() {
         flock 8
         [ -f "$template/.quorvane-ready" ] || fresh_prefix "$template"
       } 8>"$template.lock"
-      [ -d "$WINEPREFIX" ] && wineserver -k >>"$log" 2>&1 </dev/null 9>&- || true
       copy_prefix "$template" "$WINEPREFIX"
     fi
   fi
