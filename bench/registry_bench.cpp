@@ -1,6 +1,6 @@
 // What each export of the shipped Quorvane.dll costs per call, against the
-// same system calls written out here by hand (the floor the library cannot
-// go below), each measured side by side with its floor, interleaved round by
+// calls it is prescribed, replayed by hand (the floor the library cannot go
+// below), each measured side by side with its floor, interleaved round by
 // round, so drift hits them alike; then what a setup's changes cost made
 // each way a setup author could make them (alternatives.cpp).
 //   quorvane_bench [--short] [--rounds N] [--calibrate] [--alternatives N]
@@ -28,6 +28,7 @@
 #include "bench/bench_support.h"
 #include "harness/import_table.h"
 #include "harness/junit_xml.h"
+#include "harness/prescribed_calls.h"
 #include "harness/quorvane_module.h"
 
 namespace {
@@ -39,46 +40,6 @@ std::string Path(const char* leaf, int index = -1) {
 }
 
 // The calls each export is required to make, written out by hand.
-LONG FloorSet(const char* key, const char* name, const char* text) {
-  HKEY handle = nullptr;
-  DWORD disposition = 0;
-  LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, kBenchAccess, nullptr,
-                                &handle, &disposition);
-  if (result != 0) return result;
-  result = RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                          static_cast<DWORD>(std::strlen(text) + 1));
-  RegFlushKey(handle);
-  RegCloseKey(handle);
-  return result;
-}
-
-LONG FloorDeleteValue(const char* key, const char* name) {
-  HKEY handle = nullptr;
-  LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, kBenchAccess, &handle);
-  if (result != 0) return result;
-  result = RegDeleteValueA(handle, name);
-  RegFlushKey(handle);
-  RegCloseKey(handle);
-  return result == ERROR_FILE_NOT_FOUND ? 0 : result;
-}
-
-LONG FloorDeleteKey(const char* key) {
-  HKEY handle = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, kBenchAccess, &handle) != 0) return -1;
-  LONG result = -1;
-  if (const HMODULE advapi32 = LoadLibraryA("advapi32.dll")) {
-    if (const FARPROC found = GetProcAddress(advapi32, "RegDeleteKeyExA")) {
-      const auto delete_key =
-          reinterpret_cast<decltype(&RegDeleteKeyExA)>(reinterpret_cast<void (*)()>(found));
-      result = delete_key(HKEY_LOCAL_MACHINE, key, KEY_WOW64_64KEY, 0);
-    }
-    FreeLibrary(advapi32);
-  }
-  RegFlushKey(handle);
-  RegCloseKey(handle);
-  return result;
-}
-
 void MakeValues(const char* key, int count) {
   HKEY handle = nullptr;
   Expect("preparing values", RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, kBenchAccess,
@@ -192,8 +153,10 @@ void MeasureLoading(const Options& options) {
   PrintRatio("ratio Quorvane/empty DLL", loaded, empty_loaded);
 }
 
-// One export against its floor: the same system calls written out by hand.
-// Each makes the i-th call of a batch on what `prepare` made for it.
+// One export against its floor: the calls the export is prescribed, replayed
+// by hand. Each makes the i-th call of a batch on what `prepare` made for
+// it, arguments and prescriptions alike, so that neither pays in the timing
+// for building them.
 struct Row {
   const char* name;
   const char* floor;
@@ -212,22 +175,41 @@ void MeasureExports(const Options& options) {
   const ExportPointers& q = Quorvane().exports;
   const std::string set_key = Path("Set");
   const std::string values_key = Path("Values");
-  const auto value_name = [](int i) { return "V" + std::to_string(i); };
+  const expected::Prescription set_floor = expected::SetText(set_key.c_str(), "V", kBenchText);
+  // The batch's key paths or value names, and the floor's prescriptions.
+  std::vector<std::string> arguments;
+  std::vector<expected::Prescription> floors;
+  const auto prepare = [&](int n, const std::function<expected::Prescription(const char*)>& floor,
+                           const std::function<std::string(int)>& argument) {
+    arguments.clear();
+    floors.clear();
+    for (int i = 0; i < n; ++i) arguments.push_back(argument(i));
+    for (const std::string& made : arguments) floors.push_back(floor(made.c_str()));
+  };
+  const auto replay = [&](int i) { return expected::Replay(floors[i], HKEY_LOCAL_MACHINE); };
   const std::vector<Row> rows = {
       {"RegDBSetKeyValue_64 (text)", "create, set, flush, close", nullptr,
        [&](int) {
          return q.set_key_value(HKEY_LOCAL_MACHINE, set_key.c_str(), "V", 1, kBenchText);
        },
-       [&](int) { return FloorSet(set_key.c_str(), "V", kBenchText); }},
+       [&](int) { return expected::Replay(set_floor, HKEY_LOCAL_MACHINE); }},
       {"RegDeleteValue_64", "open, delete, flush, close",
-       [&](int n) { MakeValues(values_key.c_str(), n); },
-       [&](int i) {
-         return q.delete_value(HKEY_LOCAL_MACHINE, values_key.c_str(), value_name(i).c_str());
+       [&](int n) {
+         MakeValues(values_key.c_str(), n);
+         prepare(
+             n, [&](const char* name) { return expected::DeleteValueOf(values_key.c_str(), name); },
+             [](int i) { return "V" + std::to_string(i); });
        },
-       [&](int i) { return FloorDeleteValue(values_key.c_str(), value_name(i).c_str()); }},
-      {"RegDBDelKey_64", "open, look up, delete, close", [](int n) { MakeKeys("Keys", n); },
-       [&](int i) { return q.delete_key(HKEY_LOCAL_MACHINE, Path("Keys", i).c_str()); },
-       [](int i) { return FloorDeleteKey(Path("Keys", i).c_str()); }},
+       [&](int i) {
+         return q.delete_value(HKEY_LOCAL_MACHINE, values_key.c_str(), arguments[i].c_str());
+       },
+       replay},
+      {"RegDBDelKey_64", "open, look up, delete, close",
+       [&](int n) {
+         MakeKeys("Keys", n);
+         prepare(n, &expected::DeleteKeyAt, [](int i) { return Path("Keys", i); });
+       },
+       [&](int i) { return q.delete_key(HKEY_LOCAL_MACHINE, arguments[i].c_str()); }, replay},
   };
 
   // Each row's export and floor side by side, then reg.exe alone.

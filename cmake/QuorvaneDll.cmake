@@ -89,6 +89,6 @@ if(QUORVANE_INSTALL)
   install(FILES ${PROJECT_BINARY_DIR}/QuorvaneConfig.cmake
                 ${PROJECT_BINARY_DIR}/QuorvaneConfigVersion.cmake
           DESTINATION lib/cmake/Quorvane)
-  install(FILES examples/nsis/Quorvane.nsh DESTINATION nsis)
+  install(FILES nsis/Quorvane.nsh DESTINATION nsis)
   install(FILES LICENSE CHANGELOG.md SECURITY.md release/README.md DESTINATION .)
 endif()

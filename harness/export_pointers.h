@@ -3,11 +3,11 @@
 // operations themselves in the native build, the shipped DLL's functions
 // under Wine.
 
+#include "platform/exports.h"
 #include "platform/registry.h"
-#include "quorvane.h"
 
 struct ExportPointers {
-  RegDBSetKeyValue_64_Fn set_key_value = nullptr;
-  RegDeleteValue_64_Fn delete_value = nullptr;
-  RegDBDelKey_64_Fn delete_key = nullptr;
+  decltype(&RegDBSetKeyValue_64) set_key_value = nullptr;
+  decltype(&RegDeleteValue_64) delete_value = nullptr;
+  decltype(&RegDBDelKey_64) delete_key = nullptr;
 };

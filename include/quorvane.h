@@ -13,17 +13,16 @@
 #ifndef QUORVANE_H
 #define QUORVANE_H
 
-#ifdef _WIN32
-#include <windows.h>
-#define QUORVANE_CDECL __cdecl
-#else
-/* Quorvane's own tests build the operations for other systems too; there
- * the includer gives HKEY, LPCSTR and LONG first. */
-#define QUORVANE_CDECL
+#ifndef _WIN32
+#error "quorvane.h is for Windows hosts: Quorvane.dll is a 32-bit Windows DLL"
 #endif
 
+#include <windows.h>
+
+#define QUORVANE_CDECL __cdecl
+
 /* QUORVANE_BUILDING is set by Quorvane's own build. */
-#if defined(QUORVANE_BUILDING) || !defined(_WIN32)
+#ifdef QUORVANE_BUILDING
 #define QUORVANE_API
 #else
 #define QUORVANE_API __declspec(dllimport)

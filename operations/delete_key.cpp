@@ -1,8 +1,8 @@
 #include "operations/key_open.h"
 #include "operations/text_length.h"
+#include "platform/exports.h"
 #include "platform/owned_handles.h"
 #include "platform/registry.h"
-#include "quorvane.h"
 
 extern "C" LONG QUORVANE_CDECL RegDBDelKey_64(HKEY hKeyRoot, LPCSTR szKey) {
   // No path names hKeyRoot itself: an empty variable in a setup script must

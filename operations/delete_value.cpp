@@ -1,7 +1,7 @@
 #include "operations/key_open.h"
 #include "operations/text_length.h"
+#include "platform/exports.h"
 #include "platform/registry.h"
-#include "quorvane.h"
 
 extern "C" LONG QUORVANE_CDECL RegDeleteValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName) {
   if (!FitsTheAnsiCalls(szKey) || !FitsTheAnsiCalls(szValueName)) return ERROR_INVALID_PARAMETER;

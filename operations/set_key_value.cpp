@@ -1,8 +1,8 @@
 #include "operations/hex_text.h"
 #include "operations/key_open.h"
 #include "operations/text_length.h"
+#include "platform/exports.h"
 #include "platform/registry.h"
-#include "quorvane.h"
 
 namespace {
 

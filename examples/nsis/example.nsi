@@ -3,7 +3,8 @@
 ; beside itself. It also writes texts that would break a call built from
 ; them, and text that no legacy code page holds, and reads each back through
 ; NSIS's own (wide) registry calls.
-;   makensis -DQUORVANE_DLL_SOURCE=path\to\Quorvane.dll -DOUTFILE=example.exe example.nsi
+;   makensis "-X!addincludedir path\to\release\nsis" -DQUORVANE_DLL_SOURCE=path\to\Quorvane.dll
+;            -DOUTFILE=example.exe example.nsi
 Unicode true
 Name "Quorvane example"
 OutFile "${OUTFILE}"

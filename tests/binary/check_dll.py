@@ -8,6 +8,8 @@ figures and strings are checked through the Windows version API, by the
 Wine tests; here, its place in the resource tree and its language.
 """
 import os
+import pathlib
+import re
 import sys
 import unittest
 
@@ -21,15 +23,20 @@ SIZE_LIMIT = 6144
 # Their ordinals are checked where the loader resolves them, in the Wine tests.
 EXPECTED_EXPORTS = ["RegDBDelKey_64", "RegDBSetKeyValue_64", "RegDeleteValue_64"]
 
-# Everything here exists on Windows XP; RegDeleteKeyExA, which does not, is
-# looked up at run time and must never be imported.
-EXPECTED_IMPORTS = {
-    "ADVAPI32.DLL": {
-        "RegCloseKey", "RegCreateKeyExA", "RegDeleteValueA", "RegFlushKey",
-        "RegOpenKeyExA", "RegSetValueExA",
-    },
-    "KERNEL32.DLL": {"FreeLibrary", "GetProcAddress", "LoadLibraryA"},
-}
+
+def imported_functions():
+    """The imports the library declares, by DLL, from the one list of them in
+    platform/registry.h. Everything there exists on Windows XP;
+    RegDeleteKeyExA, which does not, is looked up at run time and must never
+    be imported."""
+    header = pathlib.Path(__file__).resolve().parents[2] / "platform" / "registry.h"
+    imports = {}
+    for dll, name in re.findall(r"^  X\((\w+), (\w+),", header.read_text(), re.MULTILINE):
+        imports.setdefault(dll + ".DLL", set()).add(name)
+    return imports
+
+
+EXPECTED_IMPORTS = imported_functions()
 
 IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE = 0x0040
 IMAGE_DLLCHARACTERISTICS_NX_COMPAT = 0x0100

@@ -19,13 +19,7 @@ const expected::Scenario kScenarios[] = {
      [](const ExportPointers& e, HKEY root, const char* key) { return e.delete_key(root, key); },
      expected::Change::kKeyDeleted,
      [](const std::string& key) -> std::vector<Step> {
-       return {expected::Open(key, expected::OnFailure::kMinusOne),
-               expected::LoadAdvapi32(),
-               expected::LookUpTheDelete(),
-               expected::DeleteKey(key),
-               expected::FreeAdvapi32(),
-               expected::Flush(),
-               expected::Close()};
+       return expected::DeleteKeyAt(key.c_str()).steps;
      }},
 };
 

@@ -20,8 +20,7 @@ const expected::Scenario kScenarios[] = {
      },
      expected::Change::kValueDeleted,
      [](const std::string& key) -> std::vector<Step> {
-       return {expected::Open(key, expected::OnFailure::kPassedUp), expected::DeleteValue("Name"),
-               expected::Flush(), expected::Close()};
+       return expected::DeleteValueOf(key.c_str(), "Name").steps;
      }},
 };
 

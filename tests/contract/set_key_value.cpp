@@ -20,10 +20,6 @@ using row::Set;
 
 constexpr View k64 = View::k64;
 
-std::vector<BYTE> Bytes(const char* text, std::size_t size) {
-  return std::vector<BYTE>(text, text + size);
-}
-
 const expected::Scenario kScenarios[] = {
     {"Text", expected::Arrangement::kNothing,
      [](const ExportPointers& e, HKEY root, const char* key) {
@@ -31,7 +27,7 @@ const expected::Scenario kScenarios[] = {
      },
      Change::kValueWritten,
      [](const std::string& key) -> std::vector<Step> {
-       return {Create(key), Write("Name", REG_SZ, Bytes("text", 5)), Flush(), expected::Close()};
+       return expected::SetText(key.c_str(), "Name", "text").steps;
      }},
     {"Number", expected::Arrangement::kNothing,
      [](const ExportPointers& e, HKEY root, const char* key) {
@@ -39,7 +35,8 @@ const expected::Scenario kScenarios[] = {
      },
      Change::kValueWritten,
      [](const std::string& key) -> std::vector<Step> {
-       return {Create(key), Write("Name", REG_DWORD, {0x1f, 0, 0, 0}), Flush(), expected::Close()};
+       return {Create(key.c_str()), Write("Name", REG_DWORD, {0x1f, 0, 0, 0}), Flush(),
+               expected::Close()};
      }},
     {"OtherType", expected::Arrangement::kNothing,
      [](const ExportPointers& e, HKEY root, const char* key) {
@@ -47,7 +44,7 @@ const expected::Scenario kScenarios[] = {
      },
      Change::kKeyCreated,
      [](const std::string& key) -> std::vector<Step> {
-       return {Create(key), Flush(), expected::Close()};
+       return {Create(key.c_str()), Flush(), expected::Close()};
      }},
 };
 

@@ -175,7 +175,7 @@ LONG Registry::Create(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class,
   return call.result;
 }
 
-LONG Registry::SetValueEx(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
+LONG Registry::WriteValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
                           DWORD size) {
   Call& call = Record(recorded::SetValueCall(key, name, reserved, type, data, size));
   call.result = [&]() -> LONG {
@@ -221,7 +221,7 @@ LONG Registry::Close(HKEY key) {
   return call.result;
 }
 
-HMODULE Registry::LoadLibrary(LPCSTR file_name) {
+HMODULE Registry::LoadDll(LPCSTR file_name) {
   Call& call = Record(recorded::LoadLibraryCall(file_name));
   if (InjectedFailure() || file_name == nullptr || Lower(file_name) != "advapi32.dll") {
     return nullptr;
@@ -230,7 +230,7 @@ HMODULE Registry::LoadLibrary(LPCSTR file_name) {
   return call.module = Advapi32Module();
 }
 
-FARPROC Registry::GetProc(HMODULE module, LPCSTR name) {
+FARPROC Registry::FindProcedure(HMODULE module, LPCSTR name) {
   Call& call = Record(recorded::GetProcAddressCall(module, name));
   if (InjectedFailure() || module != Advapi32Module() || module_references_ == 0 || !call.text ||
       *call.text != "RegDeleteKeyExA") {
@@ -240,7 +240,7 @@ FARPROC Registry::GetProc(HMODULE module, LPCSTR name) {
   return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&RecordedRegDeleteKeyExA));
 }
 
-BOOL Registry::FreeLibrary(HMODULE module) {
+BOOL Registry::FreeDll(HMODULE module) {
   Call& call = Record(recorded::FreeLibraryCall(module));
   if (module != Advapi32Module() || module_references_ == 0) return 0;
   --module_references_;
@@ -272,29 +272,8 @@ LONG Registry::DeleteKeyEx(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserv
 
 // The platform functions of the native build, bound to the fake.
 namespace platform {
-
-LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result) {
-  return fake::Registry::Instance().Open(key, sub_key, options, access, result);
-}
-LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
-                     REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
-                     LPDWORD disposition) {
-  return fake::Registry::Instance().Create(key, sub_key, reserved, key_class, options, access,
-                                           security, result, disposition);
-}
-LONG RegSetValueExA(HKEY key, LPCSTR value_name, DWORD reserved, DWORD type, const BYTE* data,
-                    DWORD size) {
-  return fake::Registry::Instance().SetValueEx(key, value_name, reserved, type, data, size);
-}
-LONG RegDeleteValueA(HKEY key, LPCSTR value_name) {
-  return fake::Registry::Instance().DeleteValue(key, value_name);
-}
-LONG RegFlushKey(HKEY key) { return fake::Registry::Instance().Flush(key); }
-LONG RegCloseKey(HKEY key) { return fake::Registry::Instance().Close(key); }
-HMODULE LoadLibraryA(LPCSTR file_name) { return fake::Registry::Instance().LoadLibrary(file_name); }
-FARPROC GetProcAddress(HMODULE module, LPCSTR proc_name) {
-  return fake::Registry::Instance().GetProc(module, proc_name);
-}
-BOOL FreeLibrary(HMODULE module) { return fake::Registry::Instance().FreeLibrary(module); }
-
+#define QUORVANE_FAKE_ENTRY(dll, name, verb, result, parameters, arguments) \
+  result name parameters { return fake::Registry::Instance().verb arguments; }
+QUORVANE_IMPORTED_FUNCTIONS(QUORVANE_FAKE_ENTRY)
+#undef QUORVANE_FAKE_ENTRY
 }  // namespace platform

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/call_log.h"
 #include "platform/registry.h"
-#include "tests/support/call_log.h"
 #include "tests/support/registry_value.h"
 #include "tests/support/view.h"
 
@@ -50,17 +50,17 @@ class Registry {
   std::size_t OpenHandleCount() const { return handles_.size(); }
   int ModuleReferences() const { return module_references_; }
 
-  // What the platform functions do.
+  // What the platform functions do, each under its verb in platform/registry.h.
   LONG Open(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result);
   LONG Create(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
               REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
-  LONG SetValueEx(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+  LONG WriteValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
   LONG DeleteValue(HKEY key, LPCSTR name);
   LONG Flush(HKEY key);
   LONG Close(HKEY key);
-  HMODULE LoadLibrary(LPCSTR file_name);
-  FARPROC GetProc(HMODULE module, LPCSTR name);
-  BOOL FreeLibrary(HMODULE module);
+  HMODULE LoadDll(LPCSTR file_name);
+  FARPROC FindProcedure(HMODULE module, LPCSTR name);
+  BOOL FreeDll(HMODULE module);
   LONG DeleteKeyEx(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserved);
 
  private:

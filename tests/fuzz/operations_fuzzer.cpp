@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/exports.h"
 #include "platform/registry.h"
-#include "quorvane.h"
 #include "tests/fake/fake_registry.h"
 #include "tests/fuzz/hex_model.h"
 #include "tests/support/call_rules.h"

@@ -2,8 +2,8 @@
 // the key delete looked up afresh on every call. The rest of the exports'
 // behaviour is the contract's (tests/contract).
 
+#include "platform/exports.h"
 #include "platform/registry.h"
-#include "quorvane.h"
 #include "tests/native/fake_registry_test.h"
 
 namespace {

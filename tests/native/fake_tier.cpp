@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "platform/exports.h"
 #include "platform/registry.h"
-#include "quorvane.h"
 #include "tests/fake/fake_registry.h"
 #include "tests/support/test_key.h"
 #include "tests/support/tier_checks.h"

@@ -2,7 +2,8 @@
 
 Each row plants one fault, a substitution in one file of the sources, and
 names the tests that must then fail, as CTest names them in the build of
-the row's preset, and the words the first failure of each must hold. The
+the row's preset, and the words the first failure of each must hold; where
+the compiler is the check, the row's build must fail, saying the words. The
 runner (plant.py) applies each row alone, in a copy of the tree, rebuilds
 that copy where the file is built, and runs only those tests.
 
@@ -24,11 +25,13 @@ class Fault:
     words: list  # what each one's first failure must hold; a tuple: one of its texts
     one_message: bool = False  # the failing output holds one failure only
     commit: bool = False  # committed in the copy: for tests that build a clone of it
+    build_fails: bool = False  # the compiler is the check: no tests, the words are in its output
     why: str = ""
 
 
 SET_ROWS = "RegDBSetKeyValue_64/StateTest.LeavesTheRegistryAsWindowsDoes/"
 SET_SWEEP = "RegDBSetKeyValue_64/ExpectedCallsTest.EveryFailurePointGivesTheTablesResult/"
+REPLAY = "Prescriptions/ReplayTest.MakesTheExportsCallsAndGivesItsResult/"
 DELETE_KEY_SWEEP = "RegDBDelKey_64/ExpectedCallsTest.EveryFailurePointGivesTheTablesResult/Leaf"
 TOO_LONG = [SET_ROWS + "TextsTooLongForTheAnsiCallsAreRefusedBeforeAnyCall",
             "RegDeleteValue_64/StateTest.LeavesTheRegistryAsWindowsDoes/"
@@ -47,6 +50,30 @@ ROWS = [
           ["win64/" + t for t in TOO_LONG] + ["win32/" + t for t in TOO_LONG],
           ["a path read as App\\Leaf", "Which is: 87"],
           why="under Wine the wrapped path names App\\Leaf itself, and the key delete deletes it"),
+    Fault("export_result_differs_from_the_public_header", "windows", "platform/exports.h",
+          "#define QUORVANE_KEY_NOT_DELETED (-1)", "#define QUORVANE_KEY_NOT_DELETED (-2)",
+          [], ['"QUORVANE_KEY_NOT_DELETED" redefined'], build_fails=True,
+          why="the native tests would hold the library to a result no host is told of"),
+    Fault("export_signature_differs_from_the_public_header", "windows", "platform/exports.h",
+          "RegDBDelKey_64(HKEY hKeyRoot, LPCSTR szKey);", "RegDBDelKey_64(HKEY hKeyRoot, LPSTR szKey);",
+          [], ["conflicting declaration of C function"], build_fails=True),
+    Fault("public_header_accepts_other_systems", "native", "include/quorvane.h",
+          '#error "quorvane.h is for Windows hosts', '#warning "quorvane.h is for Windows hosts',
+          ["public_header_refuses_other_systems"], ["windows.h: No such file"]),
+    Fault("prescribed_text_without_its_nul", "native", "harness/prescribed_calls.cpp",
+          "std::vector<BYTE>(text, text + std::strlen(text) + 1)",
+          "std::vector<BYTE>(text, text + std::strlen(text))",
+          [SET_SWEEP + "Text", REPLAY + "SetText"],
+          [("(RegSetValueExA): type, size or data not as expected", "RegSetValueExA key")]),
+    Fault("replay_counts_a_missing_value_as_a_failure", "native", "harness/prescribed_calls.cpp",
+          "if (answer == ERROR_SUCCESS || answer == step.also_done) {", "if (answer == ERROR_SUCCESS) {",
+          [REPLAY + "DeleteAMissingValue"], ["no call failing", "Which is: 2"]),
+    Fault("replay_stops_at_the_first_failure", "native", "harness/prescribed_calls.cpp",
+          "    i = NextAfterFailure(steps, i);", "    i = steps.size();",
+          [REPLAY + "SetText"], ["call 1 failing with 1234", "RegFlushKey"]),
+    Fault("prescription_takes_an_empty_path_for_a_key_delete", "native", "harness/prescribed_calls.cpp",
+          "if (key == nullptr || *key == '\\0' || TooLong(key))", "if (key == nullptr || TooLong(key))",
+          [REPLAY + "DeleteAKeyWithAnEmptyPath"], ["Which is: 87"]),
     Fault("no_flush_before_the_close", "native", "operations/flushed_key.h",
           "      platform::RegFlushKey(key_);\n", "",
           [SET_ROWS + "EveryTextOfTheHexTableIsReadAsItsNumber"],
@@ -250,20 +277,20 @@ ROWS = [
     Fault("kit_exit_code_not_kept", "windows", "tests/kit/run-tests.cmd",
           '>"%results%\\%~1.exit" echo %code%\n', "",
           ["kit_planted_failures"], ["not a count with the 5 planted failures"]),
-    Fault("nsis_short_texts_up_to_half", "windows", "examples/nsis/Quorvane.nsh",
+    Fault("nsis_short_texts_up_to_half", "windows", "nsis/Quorvane.nsh",
           "!define /math _QUORVANE_SHORT_TEXTS ${NSIS_MAX_STRLEN} / 4",
           "!define /math _QUORVANE_SHORT_TEXTS ${NSIS_MAX_STRLEN} / 2",
           ["release_nsis_long_text"], ['"Cjk350 value 0, read back different"']),
-    Fault("nsis_texts_in_the_oem_code_page", "windows", "examples/nsis/Quorvane.nsh",
+    Fault("nsis_texts_in_the_oem_code_page", "windows", "nsis/Quorvane.nsh",
           "kernel32::WideCharToMultiByte(i 0,", "kernel32::WideCharToMultiByte(i 1,",
           ["release_nsis_long_text"], ['"Accents600 value 0, read back different"']),
-    Fault("nsis_numbers_passed_in_decimal", "windows", "examples/nsis/Quorvane.nsh",
+    Fault("nsis_numbers_passed_in_decimal", "windows", "nsis/Quorvane.nsh",
           'IntFmt $QuorvaneNumberText "%X" "${NUMBER}"', 'IntFmt $QuorvaneNumberText "%d" "${NUMBER}"',
           ["release_nsis_installer"], ["Hundred is not 0x64"]),
-    Fault("nsis_buffer_never_freed", "windows", "examples/nsis/Quorvane.nsh",
+    Fault("nsis_buffer_never_freed", "windows", "nsis/Quorvane.nsh",
           "    System::Free $QuorvaneBuffer\n", "",
           ["release_nsis_edges"], ["long texts: set 0, memory grew by"]),
-    Fault("nsis_dll_loaded_by_every_call", "windows", "examples/nsis/Quorvane.nsh",
+    Fault("nsis_dll_loaded_by_every_call", "windows", "nsis/Quorvane.nsh",
           '  StrCmp $QuorvaneSetProc "" 0 _quorvane_loaded_${_QUORVANE_USE}\n', "",
           ["release_nsis_edges"], ["> loaded more than once"]),
     Fault("bench_table_without_its_ms", "windows", "bench/alternatives_table.sh",

@@ -143,8 +143,8 @@ class Copy:
                 data = "".join(sums).encode() if info.filename == "SHA256SUMS" else changed.get(info.filename, data)
                 new.writestr(info, data)
 
-    def rebuild(self):
-        return run(["cmake", "--build", str(self.build)], self.root, self.log,
+    def rebuild(self, log=None):
+        return run(["cmake", "--build", str(self.build)], self.root, log or self.log,
                    self.environment) == 0
 
     def ctest(self, tests, results):
@@ -209,6 +209,14 @@ def plant(copy, row, work):
     if row.commit:
         run(git + ["commit", "-q", "-a", "-m", "planted: " + row.name], copy.root, copy.log)
     try:
+        if row.build_fails:
+            log = work / f"{row.name}.build.txt"
+            log.unlink(missing_ok=True)
+            if copy.rebuild(log):
+                return "the copy builds with the fault"
+            output = log.read_text(errors="replace")
+            missing = [w for w in row.words if w not in output]
+            return f"the build failed without {missing!r} (see {log})" if missing else None
         if not copy.rebuild():
             return f"the copy does not build with the fault (see {copy.log})"
         if copy.preset == "windows":

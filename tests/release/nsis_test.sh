@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # The example installer, built with makensis around the release's DLL and
-# run silently under Wine: each result it records is the documented one,
+# include, as a user builds it, and run silently under Wine: each result it records is the documented one,
 # every text it wrote reads back the same, its stack is as it found it, and
 # what it leaves is in the 64-bit view only.
-#   nsis_test.sh WINE_RUN PREFIX NSIS_EXAMPLE_DIR DLL OUT_DIR
+#   nsis_test.sh WINE_RUN PREFIX NSIS_EXAMPLE_DIR UNPACKED_RELEASE OUT_DIR
 set -euo pipefail
 . "$(dirname "$0")/release_helpers.sh"
-arguments 5 "WINE_RUN PREFIX NSIS_EXAMPLE_DIR DLL OUT_DIR" "$@"
+arguments 5 "WINE_RUN PREFIX NSIS_EXAMPLE_DIR UNPACKED_RELEASE OUT_DIR" "$@"
 wine_run=$1
 prefix=$2
 example=$3
-dll=$4
+release=$4
 out=$5
 key='HKLM\Software\Quorvane NSIS Example'
 
@@ -19,8 +19,8 @@ mkdir -p "$out"
 fail() { echo "$1"; tr -d '\r' <"$out/reg.txt"; exit 1; }
 delete_in_both_views "$key"
 
-makensis -V2 -WX -DQUORVANE_DLL_SOURCE="$dll" -DOUTFILE="$out/example.exe" "$example/example.nsi" \
-  >"$out/makensis.log" 2>&1 || { cat "$out/makensis.log"; exit 1; }
+makensis -V2 -WX -X"!addincludedir $release/nsis" -DQUORVANE_DLL_SOURCE="$release/bin/Quorvane.dll" \
+  -DOUTFILE="$out/example.exe" "$example/example.nsi" >"$out/makensis.log" 2>&1 || { cat "$out/makensis.log"; exit 1; }
 "$wine_run" "$prefix" "$out/example.exe" /S >"$out/run.txt" 2>&1 </dev/null ||
   { cat "$out/run.txt"; echo "the installer failed"; exit 1; }
 

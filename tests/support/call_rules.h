@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/call_log.h"
+#include "harness/call_log.h"
 
 namespace recorded {
 

@@ -8,7 +8,6 @@ namespace {
 using recorded::Call;
 using recorded::Describe;
 using recorded::Function;
-using recorded::kFullAccess64;
 
 bool IsModuleRelease(const Step& step) { return step.call.function == Function::FreeLibrary; }
 bool UsesTheModule(Function function) {
@@ -17,56 +16,6 @@ bool UsesTheModule(Function function) {
 }
 
 }  // namespace
-
-Step Open(const std::string& key, OnFailure on_failure) {
-  return {recorded::OpenCall(nullptr, key.c_str(), 0, kFullAccess64), KeyArgument::kRoot,
-          on_failure, Then::kEnds};
-}
-
-Step Create(const std::string& key) {
-  DWORD disposition = 0;
-  return {recorded::CreateCall(nullptr, key.c_str(), 0, nullptr, 0, kFullAccess64, nullptr,
-                               &disposition),
-          KeyArgument::kRoot, OnFailure::kPassedUp, Then::kEnds};
-}
-
-Step Write(const char* name, DWORD type, std::vector<BYTE> data) {
-  return {
-      recorded::SetValueCall(nullptr, name, 0, type, data.data(), static_cast<DWORD>(data.size())),
-      KeyArgument::kObtained, OnFailure::kPassedUp, Then::kGoesOn};
-}
-
-Step DeleteValue(const char* name) {
-  return {recorded::DeleteValueCall(nullptr, name), KeyArgument::kObtained, OnFailure::kPassedUp,
-          Then::kGoesOn};
-}
-
-// Whether a flush or close succeeds changes nothing the export could act on.
-Step Flush() {
-  return {recorded::FlushCall(nullptr), KeyArgument::kObtained, OnFailure::kIgnored, Then::kGoesOn};
-}
-Step Close() {
-  return {recorded::CloseCall(nullptr), KeyArgument::kObtained, OnFailure::kIgnored, Then::kGoesOn};
-}
-
-// A missing advapi32 or RegDeleteKeyExA means no delete, and a reference
-// taken is still given back.
-Step LoadAdvapi32() {
-  return {recorded::LoadLibraryCall("advapi32.dll"), KeyArgument::kNone, OnFailure::kMinusOne,
-          Then::kFlushesTheKey};
-}
-Step LookUpTheDelete() {
-  return {recorded::GetProcAddressCall(nullptr, "RegDeleteKeyExA"), KeyArgument::kNone,
-          OnFailure::kMinusOne, Then::kFreesTheModule};
-}
-Step DeleteKey(const std::string& key) {
-  return {recorded::DeleteKeyCall(nullptr, key.c_str(), KEY_WOW64_64KEY, 0), KeyArgument::kRoot,
-          OnFailure::kPassedUp, Then::kGoesOn};
-}
-Step FreeAdvapi32() {
-  return {recorded::FreeLibraryCall(nullptr), KeyArgument::kNone, OnFailure::kIgnored,
-          Then::kGoesOn};
-}
 
 LONG ResultWhenFailed(const Step& step) {
   switch (step.on_failure) {
@@ -82,23 +31,7 @@ LONG ResultWhenFailed(const Step& step) {
 
 std::vector<Step> StepsMadeWhenFailing(const std::vector<Step>& steps, std::size_t failing) {
   std::vector<Step> made(steps.begin(), steps.begin() + failing + 1);
-  const auto resume = [&](Function function) {
-    return std::find_if(steps.begin() + failing + 1, steps.end(),
-                        [&](const Step& step) { return step.call.function == function; });
-  };
-  switch (steps[failing].then) {
-    case Then::kGoesOn:
-      made.insert(made.end(), steps.begin() + failing + 1, steps.end());
-      break;
-    case Then::kEnds:
-      break;
-    case Then::kFlushesTheKey:
-      made.insert(made.end(), resume(Function::RegFlushKey), steps.end());
-      break;
-    case Then::kFreesTheModule:
-      made.insert(made.end(), resume(Function::FreeLibrary), steps.end());
-      break;
-  }
+  made.insert(made.end(), steps.begin() + NextAfterFailure(steps, failing), steps.end());
   return made;
 }
 

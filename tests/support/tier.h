@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/call_log.h"
 #include "harness/export_pointers.h"
-#include "tests/support/call_log.h"
 #include "tests/support/registry_value.h"
 #include "tests/support/view.h"
 

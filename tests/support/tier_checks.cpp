@@ -191,7 +191,7 @@ void ExpectThirtyTwoBitValue(const Tier& tier, const std::string& sub, const cha
 namespace {
 
 // The longest key path or value name the exports pass on.
-constexpr std::size_t kLongestText = 65534;
+constexpr std::size_t kLongestText = expected::kLongestAnsiText;
 
 // `text` and a backslash, padded to 65,536 bytes more than `text`: a count
 // of its bytes in 16 bits reads it as `text` alone.

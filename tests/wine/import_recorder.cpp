@@ -10,17 +10,12 @@ namespace {
 
 using recorded::Call;
 
-// The real functions, as the DLL's import table held them.
+// The real functions, as the DLL's import table held them, by their verbs.
 struct Originals {
-  decltype(&::RegOpenKeyExA) open = nullptr;
-  decltype(&::RegCreateKeyExA) create = nullptr;
-  decltype(&::RegSetValueExA) set_value = nullptr;
-  decltype(&::RegDeleteValueA) delete_value = nullptr;
-  decltype(&::RegFlushKey) flush = nullptr;
-  decltype(&::RegCloseKey) close = nullptr;
-  decltype(&::LoadLibraryA) load_library = nullptr;
-  decltype(&::GetProcAddress) get_proc_address = nullptr;
-  decltype(&::FreeLibrary) free_library = nullptr;
+#define QUORVANE_ORIGINAL(dll, name, verb, result, parameters, arguments) \
+  decltype(&::name) verb = nullptr;
+  QUORVANE_IMPORTED_FUNCTIONS(QUORVANE_ORIGINAL)
+#undef QUORVANE_ORIGINAL
 };
 Originals originals;
 // Whatever GetProcAddress last gave for RegDeleteKeyExA.
@@ -50,7 +45,7 @@ LONG Finish(Call* call, LONG result) {
 LONG WINAPI Open(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result) {
   Call* call = Begin(recorded::OpenCall(key, sub_key, options, access));
   if (Fails(call)) return Finish(call, failure->code);
-  const LONG answer = originals.open(key, sub_key, options, access, result);
+  const LONG answer = originals.Open(key, sub_key, options, access, result);
   if (call != nullptr && answer == ERROR_SUCCESS) call->obtained = *result;
   return Finish(call, answer);
 }
@@ -61,34 +56,34 @@ LONG WINAPI Create(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DW
   Call* call = Begin(recorded::CreateCall(key, sub_key, reserved, key_class, options, access,
                                           security, disposition));
   if (Fails(call)) return Finish(call, failure->code);
-  const LONG answer = originals.create(key, sub_key, reserved, key_class, options, access, security,
+  const LONG answer = originals.Create(key, sub_key, reserved, key_class, options, access, security,
                                        result, disposition);
   if (call != nullptr && answer == ERROR_SUCCESS) call->obtained = *result;
   return Finish(call, answer);
 }
 
-LONG WINAPI SetValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
-                     DWORD size) {
+LONG WINAPI WriteValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                       DWORD size) {
   Call* call = Begin(recorded::SetValueCall(key, name, reserved, type, data, size));
   if (Fails(call)) return Finish(call, failure->code);
-  return Finish(call, originals.set_value(key, name, reserved, type, data, size));
+  return Finish(call, originals.WriteValue(key, name, reserved, type, data, size));
 }
 
 LONG WINAPI DeleteValue(HKEY key, LPCSTR name) {
   Call* call = Begin(recorded::DeleteValueCall(key, name));
   if (Fails(call)) return Finish(call, failure->code);
-  return Finish(call, originals.delete_value(key, name));
+  return Finish(call, originals.DeleteValue(key, name));
 }
 
 LONG WINAPI Flush(HKEY key) {
   Call* call = Begin(recorded::FlushCall(key));
   if (Fails(call)) return Finish(call, failure->code);
-  return Finish(call, originals.flush(key));
+  return Finish(call, originals.Flush(key));
 }
 
 LONG WINAPI Close(HKEY key) {
   Call* call = Begin(recorded::CloseCall(key));
-  const LONG answer = originals.close(key);
+  const LONG answer = originals.Close(key);
   return Finish(call, Fails(call) ? failure->code : answer);
 }
 
@@ -98,18 +93,18 @@ LONG WINAPI DeleteKey(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserved) {
   return Finish(call, real_delete_key.load()(key, sub_key, access, reserved));
 }
 
-HMODULE WINAPI LoadLibraryWrapper(LPCSTR file_name) {
+HMODULE WINAPI LoadDll(LPCSTR file_name) {
   Call* call = Begin(recorded::LoadLibraryCall(file_name));
   if (Fails(call)) return nullptr;
-  const HMODULE module = originals.load_library(file_name);
+  const HMODULE module = originals.LoadDll(file_name);
   if (call != nullptr) call->module = module;
   return module;
 }
 
-FARPROC WINAPI GetProc(HMODULE module, LPCSTR name) {
+FARPROC WINAPI FindProcedure(HMODULE module, LPCSTR name) {
   Call* call = Begin(recorded::GetProcAddressCall(module, name));
   if (Fails(call)) return nullptr;
-  const FARPROC found = originals.get_proc_address(module, name);
+  const FARPROC found = originals.FindProcedure(module, name);
   if (found != nullptr && call != nullptr) call->result = 1;
   if (found != nullptr && call != nullptr && call->text == "RegDeleteKeyExA") {
     real_delete_key =
@@ -119,9 +114,9 @@ FARPROC WINAPI GetProc(HMODULE module, LPCSTR name) {
   return found;
 }
 
-BOOL WINAPI FreeLibraryWrapper(HMODULE module) {
+BOOL WINAPI FreeDll(HMODULE module) {
   Call* call = Begin(recorded::FreeLibraryCall(module));
-  const BOOL freed = originals.free_library(module);
+  const BOOL freed = originals.FreeDll(module);
   return Finish(call, Fails(call) ? FALSE : freed);
 }
 
@@ -147,15 +142,10 @@ void Write(DWORD& entry, DWORD value) {
 
 ImportRecording::ImportRecording(HMODULE module, std::optional<Failure> failing) {
   const Redirect redirects[] = {
-      {"RegOpenKeyExA", reinterpret_cast<void*>(&Open), Slot(originals.open)},
-      {"RegCreateKeyExA", reinterpret_cast<void*>(&Create), Slot(originals.create)},
-      {"RegSetValueExA", reinterpret_cast<void*>(&SetValue), Slot(originals.set_value)},
-      {"RegDeleteValueA", reinterpret_cast<void*>(&DeleteValue), Slot(originals.delete_value)},
-      {"RegFlushKey", reinterpret_cast<void*>(&Flush), Slot(originals.flush)},
-      {"RegCloseKey", reinterpret_cast<void*>(&Close), Slot(originals.close)},
-      {"LoadLibraryA", reinterpret_cast<void*>(&LoadLibraryWrapper), Slot(originals.load_library)},
-      {"GetProcAddress", reinterpret_cast<void*>(&GetProc), Slot(originals.get_proc_address)},
-      {"FreeLibrary", reinterpret_cast<void*>(&FreeLibraryWrapper), Slot(originals.free_library)},
+#define QUORVANE_REDIRECT(dll, name, verb, result, parameters, arguments) \
+  {#name, reinterpret_cast<void*>(&verb), Slot(originals.verb)},
+      QUORVANE_IMPORTED_FUNCTIONS(QUORVANE_REDIRECT)
+#undef QUORVANE_REDIRECT
   };
   for (const Redirect& redirect : redirects) missing_.push_back(redirect.name);
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/call_log.h"
+#include "harness/call_log.h"
 #include "tests/support/tier.h"
 
 class ImportRecording {

@@ -1,9 +1,10 @@
 // Roots, names and permissions at the limits, through the shipped DLL. What
 // the system answers there is its own business and differs between systems,
-// so each case makes the calls the exports are prescribed to make, by hand,
-// in this process and with the same arguments, and requires the export to
-// give the same result, leave the registry the same and change the
-// process's handle count by as much. Wine 8.0's answers are in the README.
+// so each case makes the calls the exports are prescribed to make
+// (harness/prescribed_calls.h), by hand, in this process and with the same
+// arguments, and requires the export to give the same result, leave the
+// registry the same and change the process's handle count by as much. Wine 8.0's answers are in the
+// README.
 
 #include <aclapi.h>
 
@@ -12,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/prescribed_calls.h"
 #include "harness/quorvane_module.h"
-#include "tests/wine/by_hand.h"
 #include "tests/wine/process_handles.h"
 #include "tests/wine/registry_views.h"
 
@@ -81,7 +82,15 @@ struct Calls {
   std::function<LONG(HKEY root, const char* key, const char* name)> delete_value;
   std::function<LONG(HKEY root, const char* key)> delete_key;
 };
-const Calls kByHand = {&SetByHand, &DeleteValueByHand, &DeleteKeyByHand};
+// By hand: the prescribed calls, replayed.
+const Calls kByHand = {
+    [](HKEY root, const char* key, const char* name, const char* text) {
+      return expected::Replay(expected::SetText(key, name, text), root);
+    },
+    [](HKEY root, const char* key, const char* name) {
+      return expected::Replay(expected::DeleteValueOf(key, name), root);
+    },
+    [](HKEY root, const char* key) { return expected::Replay(expected::DeleteKeyAt(key), root); }};
 Calls ThroughQuorvane() {
   const ExportPointers& q = Quorvane().exports;
   return {[&q](HKEY root, const char* key, const char* name, const char* text) {

@@ -1,4 +1,4 @@
-#include "tests/support/call_log.h"
+#include "harness/call_log.h"
 
 #include <cstdint>
 
@@ -6,24 +6,11 @@ namespace recorded {
 
 const char* NameOf(Function function) {
   switch (function) {
-    case Function::RegOpenKeyExA:
-      return "RegOpenKeyExA";
-    case Function::RegCreateKeyExA:
-      return "RegCreateKeyExA";
-    case Function::RegSetValueExA:
-      return "RegSetValueExA";
-    case Function::RegDeleteValueA:
-      return "RegDeleteValueA";
-    case Function::RegFlushKey:
-      return "RegFlushKey";
-    case Function::RegCloseKey:
-      return "RegCloseKey";
-    case Function::LoadLibraryA:
-      return "LoadLibraryA";
-    case Function::GetProcAddress:
-      return "GetProcAddress";
-    case Function::FreeLibrary:
-      return "FreeLibrary";
+#define QUORVANE_NAME_CASE(dll, name, verb, result, parameters, arguments) \
+  case Function::name:                                                     \
+    return #name;
+    QUORVANE_IMPORTED_FUNCTIONS(QUORVANE_NAME_CASE)
+#undef QUORVANE_NAME_CASE
     case Function::RegDeleteKeyExA:
       return "RegDeleteKeyExA";
   }

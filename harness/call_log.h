@@ -15,18 +15,11 @@ namespace recorded {
 // written out here apart from the library's own constant.
 constexpr REGSAM kFullAccess64 = 0x000F013F;
 
-enum class Function {
-  RegOpenKeyExA,
-  RegCreateKeyExA,
-  RegSetValueExA,
-  RegDeleteValueA,
-  RegFlushKey,
-  RegCloseKey,
-  LoadLibraryA,
-  GetProcAddress,
-  FreeLibrary,
-  RegDeleteKeyExA,
-};
+// The imported functions by their names, then the key delete, which the
+// library looks up.
+#define QUORVANE_FUNCTION_NAME(dll, name, verb, result, parameters, arguments) name,
+enum class Function { QUORVANE_IMPORTED_FUNCTIONS(QUORVANE_FUNCTION_NAME) RegDeleteKeyExA };
+#undef QUORVANE_FUNCTION_NAME
 const char* NameOf(Function function);
 
 struct Call {
