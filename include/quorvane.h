@@ -32,35 +32,28 @@
 extern "C" {
 #endif
 
-/* Results shared by the exports. Every export also gives 87
- * (ERROR_INVALID_PARAMETER), and does nothing, for a szKey or szValueName
- * of 65,535 bytes or more, which the ANSI registry calls cannot carry
- * whole; the README of the release lists every result. */
+/* Results. Each export gives 0 when done, and otherwise the system's own
+ * code or one of Quorvane's own: these two, 0 for a value already gone,
+ * and 87 for a path or name refused before any call. The release's
+ * README.md explains them under "Quorvane's own result codes". */
 #define QUORVANE_OK 0
-#define QUORVANE_NO_VALUE 1           /* RegDBSetKeyValue_64: szValue is null. */
-#define QUORVANE_KEY_NOT_DELETED (-1) /* RegDBDelKey_64: key not openable, or no delete. */
+#define QUORVANE_NO_VALUE 1           /* RegDBSetKeyValue_64: szValue is null */
+#define QUORVANE_KEY_NOT_DELETED (-1) /* RegDBDelKey_64: the key was not deleted */
 
 /* nType values for RegDBSetKeyValue_64. */
 #define QUORVANE_TYPE_TEXT 1   /* REG_SZ: szValue as it stands. */
 #define QUORVANE_TYPE_NUMBER 4 /* REG_DWORD: szValue read as hexadecimal. */
 
-/* Creates or opens szKey below hKeyRoot and writes one value into it.
- * 0: done; 1: szValue is null (nothing happens); otherwise the system's code
- * from creating the key or writing the value. Any nType other than 1 and 4
- * only makes sure the key exists and gives 0. */
+/* Creates or opens szKey below hKeyRoot and writes one value into it. Any
+ * nType other than 1 and 4 only makes sure the key exists. */
 QUORVANE_API LONG QUORVANE_CDECL RegDBSetKeyValue_64(HKEY hKeyRoot, LPCSTR szKey,
                                                      LPCSTR szValueName, LONG nType,
                                                      LPCSTR szValue);
 
-/* Deletes one value of an existing key. 0: deleted, or there was no such
- * value; otherwise the system's code from opening the key or the delete. */
+/* Deletes one value of an existing key. */
 QUORVANE_API LONG QUORVANE_CDECL RegDeleteValue_64(HKEY hKeyRoot, LPCSTR szKey, LPCSTR szValueName);
 
-/* Deletes one key that has no subkeys. 0: deleted; 87: szKey is null or
- * empty (nothing is done); -1: the key cannot be opened with full access in
- * the 64-bit view (missing, not elevated, or its permissions grant less), or
- * the system lacks RegDeleteKeyExA; otherwise the system's code from the
- * delete. */
+/* Deletes one key that has no subkeys. */
 QUORVANE_API LONG QUORVANE_CDECL RegDBDelKey_64(HKEY hKeyRoot, LPCSTR szKey);
 
 /* For hosts that look the exports up by name. */

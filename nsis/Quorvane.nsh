@@ -233,11 +233,11 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 
 ; Deletes one key that has no subkeys; to delete a tree, use NSIS's own
 ; SetRegView 64 and DeleteRegKey.
-; RESULT: 0 deleted; -1 the key could not be opened with full access in the
-; 64-bit view: it is missing, or the installer is not elevated, or the key
-; grants less than full access (so -1 is "done" only for an elevated
-; installer deleting its own key); 5 it still has subkeys; 87 KEY is empty;
-; otherwise the system's code from the delete, or a refusal as above.
+; RESULT: 0 deleted; 5 it still has subkeys; otherwise the system's code
+; from the delete, or one of Quorvane's own: -1, not deleted (the key could
+; not be opened with full access in the 64-bit view), and 87 for an empty
+; KEY. The release's README explains them, under "Quorvane's own result
+; codes".
 !macro QuorvaneDeleteKey ROOT KEY RESULT
   !insertmacro _QuorvaneCall $QuorvaneDeleteKeyProc 'p ${ROOT}, $QuorvaneArgument s' 1 "${KEY}" "" "" \
     ${RESULT}
