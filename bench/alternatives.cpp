@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "harness/processes.h"
 #include "harness/program_folder.h"
 #include "harness/quorvane_module.h"
 
@@ -211,15 +212,15 @@ LONG ThroughRegExe(const Change& change) {
   const std::string key = "\"HKLM\\" + change.key + "\"";
   switch (change.kind) {
     case Change::kSetText:
-      return RunProcess("reg.exe add " + key + " /v " + change.name + " /t REG_SZ /d \"" +
-                        kBenchText + "\" /f /reg:64");
+      return RunToTheEnd("reg.exe add " + key + " /v " + change.name + " /t REG_SZ /d \"" +
+                         kBenchText + "\" /f /reg:64");
     case Change::kSetNumber:
-      return RunProcess("reg.exe add " + key + " /v " + change.name + " /t REG_DWORD /d " +
-                        std::to_string(kNumber) + " /f /reg:64");
+      return RunToTheEnd("reg.exe add " + key + " /v " + change.name + " /t REG_DWORD /d " +
+                         std::to_string(kNumber) + " /f /reg:64");
     case Change::kDeleteValue:
-      return RunProcess("reg.exe delete " + key + " /v " + change.name + " /f /reg:64");
+      return RunToTheEnd("reg.exe delete " + key + " /v " + change.name + " /f /reg:64");
     case Change::kDeleteKey:
-      return RunProcess("reg.exe delete " + key + " /f /reg:64");
+      return RunToTheEnd("reg.exe delete " + key + " /f /reg:64");
   }
   return -1;
 }
@@ -262,7 +263,7 @@ std::function<double(int)> ThroughInstaller(const std::string& method, const std
                             std::to_string(changes / kChangesPerKey).c_str());
     SetEnvironmentVariableA("QUORVANE_BENCH_TIMES", times.c_str());
     DeleteFileA(times.c_str());
-    const LONG exit_code = RunProcess("\"" + program + "\" /S");
+    const LONG exit_code = RunToTheEnd("\"" + program + "\" /S");
     long long ticks = 0;
     FILE* file = std::fopen(times.c_str(), "rb");
     const bool read = file != nullptr && std::fscanf(file, "%lld", &ticks) == 1;
@@ -276,15 +277,10 @@ std::function<double(int)> ThroughInstaller(const std::string& method, const std
   };
 }
 
-bool HasTwoViews() {
-  BOOL wow64 = FALSE;
-  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
-}
-
 }  // namespace
 
 void MeasureAlternatives(const AlternativesOptions& options) {
-  if (!HasTwoViews()) {
+  if (RegistryViews() != 2) {
     std::printf(
         "the alternatives are compared in both registry views: skipped in a process "
         "that has one\n");

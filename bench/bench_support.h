@@ -45,31 +45,6 @@ inline void DeleteBenchKey(REGSAM view) {
   RegCloseKey(software);
 }
 
-// Runs `command` with its output thrown away, and gives its exit code.
-inline LONG RunProcess(std::string command) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const HANDLE nul =
-      CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = startup.hStdError = nul;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    const LONG error = static_cast<LONG>(GetLastError());
-    CloseHandle(nul);
-    return error;
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD exit_code = 1;
-  GetExitCodeProcess(process.hProcess, &exit_code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  CloseHandle(nul);
-  return static_cast<LONG>(exit_code);
-}
-
 inline void Print(const Measure& measure) {
   const double median = Median(measure.ns_per_call);
   std::printf("  %-36s %12.0f ns   p10 %+5.1f%%  p90 %+5.1f%%\n", measure.name.c_str(), median,

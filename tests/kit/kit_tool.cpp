@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "harness/junit_xml.h"
+#include "harness/processes.h"
 #include "harness/program_folder.h"
 #include "harness/registry_tree.h"
 #include "tests/kit/read_file.h"
@@ -54,11 +55,6 @@
 #include "tests/support/test_key.h"
 
 namespace {
-
-bool TwoViews() {
-  BOOL wow64 = FALSE;
-  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
-}
 
 template <typename Function>
 Function Find(const char* module, const char* name) {
@@ -129,7 +125,7 @@ void ReportArchitecture() {
       break;
   }
   std::printf("Native architecture:  %s\n", native_name);
-  std::printf("This process:         x86%s\n", TwoViews() ? ", under WoW64" : "");
+  std::printf("This process:         x86%s\n", RegistryViews() == 2 ? ", under WoW64" : "");
 }
 
 // Whether the process runs with an administrator's full token.
@@ -184,8 +180,8 @@ int Report() {
               version.dwBuildNumber);
   ReportArchitecture();
   std::printf("Registry views:       %s\n",
-              TwoViews() ? "2 (a 64-bit view, and the 32-bit view of 32-bit programs)"
-                         : "1 (32-bit Windows)");
+              RegistryViews() == 2 ? "2 (a 64-bit view, and the 32-bit view of 32-bit programs)"
+                                   : "1 (32-bit Windows)");
   std::printf("ANSI code page:       %u\n", GetACP());
   const bool elevated = Elevated();
   std::printf("Elevated:             %s\n", elevated ? "yes" : "no");
@@ -375,35 +371,14 @@ bool WriteFile(const std::string& path, const std::string& text) {
 
 // Runs `command_line` with its output and errors into RESULTS_DIR\NAME.log.
 // Gives its exit code, or -1 when it could not be started.
-long Run(std::string command_line, const std::string& results, const std::string& name) {
+long Run(const std::string& command_line, const std::string& results, const std::string& name) {
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   const std::string log = results + "\\" + name + ".log";
   const HANDLE output = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  const HANDLE input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   &inheritable, OPEN_EXISTING, 0, nullptr);
-  long code = -1;
-  if (output != INVALID_HANDLE_VALUE && input != INVALID_HANDLE_VALUE) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    PROCESS_INFORMATION process = {};
-    std::vector<char> line(command_line.begin(), command_line.end());
-    line.push_back('\0');
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                       &process)) {
-      WaitForSingleObject(process.hProcess, INFINITE);
-      DWORD exit_code = 0;
-      if (GetExitCodeProcess(process.hProcess, &exit_code)) code = static_cast<long>(exit_code);
-      CloseHandle(process.hThread);
-      CloseHandle(process.hProcess);
-    }
-  }
-  if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
-  if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+  if (output == INVALID_HANDLE_VALUE) return -1;
+  const long code = RunToTheEnd(command_line, output);
+  CloseHandle(output);
   return code;
 }
 
@@ -469,7 +444,7 @@ int Dll(const std::string& results) {
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "report") == 0) return Report();
   if (argc == 2 && std::strcmp(argv[1], "views") == 0) {
-    return TwoViews() ? 2 : 1;
+    return RegistryViews();
   }
   if (argc >= 3 && std::strcmp(argv[1], "summary") == 0) return Summary(argc, argv);
   if (argc == 4 && std::strcmp(argv[1], "program") == 0) return Program(argv[2], argv[3]);

@@ -140,7 +140,7 @@ TEST_F(ConcurrencyTest, ResultsStateAndHandlesHoldUnderLoad) {
   ASSERT_TRUE(common);
   ASSERT_EQ(common->data.size(), 4u);
   EXPECT_LT(common->data[0], kThreads);
-  EXPECT_EQ(KeyExists(kLocalMachine, TestKeyPath(), KEY_WOW64_32KEY), !TwoViews());
+  EXPECT_EQ(KeyExists(kLocalMachine, TestKeyPath(), KEY_WOW64_32KEY), RegistryViews() == 1);
 }
 
 }  // namespace

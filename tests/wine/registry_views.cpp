@@ -10,11 +10,6 @@ HKEY OpenForReading(HKEY root, const std::string& path, REGSAM view) {
 
 }  // namespace
 
-bool TwoViews() {
-  BOOL wow64 = FALSE;
-  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
-}
-
 bool KeyExists(HKEY root, const std::string& path, REGSAM view) {
   const HKEY key = OpenForReading(root, path, view);
   if (key == nullptr) return false;

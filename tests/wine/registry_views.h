@@ -9,14 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "harness/processes.h"
 #include "harness/registry_tree.h"
 #include "tests/support/registry_value.h"
 #include "tests/support/test_key.h"
-
-// Whether the system gives this process a 32-bit view apart from the 64-bit
-// one: a 32-bit process under WoW64, on x64 or ARM64 Windows. On 32-bit
-// Windows both flags reach the one view.
-bool TwoViews();
 
 // view: KEY_WOW64_64KEY, KEY_WOW64_32KEY, or 0 for the process's own.
 bool KeyExists(HKEY root, const std::string& path, REGSAM view);

@@ -23,7 +23,7 @@ class RootViewTest : public OwnKeyTest, public ::testing::WithParamInterface<Roo
   void ExpectOnlyInTheSixtyFourBitView(const char* name, const RegistryValue& expected) {
     const HKEY root = GetParam().root;
     EXPECT_EQ(ReadValue(root, TestKeyPath("App"), name, KEY_WOW64_64KEY), expected);
-    if (GetParam().redirected && TwoViews()) {
+    if (GetParam().redirected && RegistryViews() == 2) {
       EXPECT_FALSE(KeyExists(root, TestKeyPath(), KEY_WOW64_32KEY));
       EXPECT_FALSE(KeyExists(root, TestKeyPath(), 0));
     } else {

@@ -12,7 +12,7 @@ const ExportPointers& WineTier::exports() const { return Quorvane().exports; }
 
 std::string WineTier::Path(const std::string& sub) const { return TestKeyPath(sub); }
 
-bool WineTier::TwoViews() const { return ::TwoViews(); }
+bool WineTier::TwoViews() const { return RegistryViews() == 2; }
 
 void WineTier::Clear() {
   for (View view : {View::k64, View::k32}) DeleteTree(Root(), TestKeyPath(), ViewFlag(view));
