@@ -12,22 +12,28 @@ out=$4
 rm -rf "$out"
 mkdir -p "$out"
 
-# The test cases of one program's results, as GoogleTest writes them:
-# each argument is pass, fail or skip.
+# The test cases of one program's results, as GoogleTest writes them, with
+# their counts on the suite: each argument is pass, fail or skip.
 results_of() {
-  local kind
-  printf '<?xml version="1.0" encoding="UTF-8"?>\n<testsuites>\n<testsuite name="S">\n'
+  local kind failed=0 skipped=0 cases=""
   for kind in "$@"; do
     case "$kind" in
-      pass) printf '<testcase name="P" status="run" result="completed" time="0"/>\n' ;;
-      fail) printf '<testcase name="F" status="run" result="completed" time="0">\n'
-            printf '<failure message="skipped nothing" type=""><![CDATA[a skipped step]]></failure>\n'
-            printf '</testcase>\n' ;;
-      skip) printf '<testcase name="S" status="run" result="skipped" time="0">\n'
-            printf '<skipped message="not here"/>\n</testcase>\n' ;;
+      pass) cases+='<testcase name="P" status="run" result="completed" time="0"/>'$'\n' ;;
+      fail) failed=$((failed + 1))
+            cases+='<testcase name="F" status="run" result="completed" time="0">'$'\n'
+            cases+='<failure message="skipped nothing" type=""><![CDATA[a skipped step]]></failure>'$'\n'
+            cases+='</testcase>'$'\n' ;;
+      skip) skipped=$((skipped + 1))
+            cases+='<testcase name="S" status="run" result="skipped" time="0">'$'\n'
+            cases+='<skipped message="not here"/>'$'\n''</testcase>'$'\n' ;;
     esac
   done
-  printf '</testsuite>\n</testsuites>\n'
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n'
+  printf '<testsuites tests="%d" failures="%d" disabled="0" errors="0" time="0" name="AllTests">\n' \
+    $# "$failed"
+  printf '<testsuite name="S" tests="%d" failures="%d" disabled="0" skipped="%d" errors="0" time="0">\n' \
+    $# "$failed" "$skipped"
+  printf '%s</testsuite>\n</testsuites>\n' "$cases"
 }
 
 # One case: a folder holding TEST-NAME.xml and NAME.exit as SETUP makes them,

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/kit/read_file.h"
+#include "tests/kit/kit_files.h"
 
 namespace {
 
