@@ -60,22 +60,5 @@ printf '<testsuites><testsuite name="cut off">' >"$out/TEST-cut.xml"
 if python3 "$(dirname "$0")/junit_check.py" "$out/TEST-cut.xml" >"$out/cut.txt"; then
   fail "the XML check passed a file that is not well-formed"
 fi
-python3 - "$kit/results" <<'PY' || fail "a failure's XML does not hold what failed"
-import os
-import sys
-import xml.etree.ElementTree as tree
-def failure(name):
-    root = tree.parse(os.path.join(sys.argv[1], "TEST-%s.xml" % name)).getroot()
-    failures = root.findall(".//testcase/failure")
-    assert root.get("failures") == "1", "%s: testsuites failures=%r" % (name, root.get("failures"))
-    assert len(failures) == 1, "%s: %d failure elements" % (name, len(failures))
-    return failures[0]
-check = failure("reader_test")
-assert check.get("message") == "exit code 7", check.get("message")
-assert 'planted failure: <HKLM> & "quoted", an escape \\x1B and a \\x01' in (check.text or ""), check.text
-dll = failure("quorvane_dll")
-assert "the PE checksum is wrong" in (dll.get("message") or ""), dll.get("message")
-program = failure("quorvane_wine_concurrency_tests")
-text = (program.get("message") or "") + (program.text or "")
-assert "bytes \\xA0\\xFF\\xC3 that are no UTF-8, <markup>" in text, text
-PY
+python3 "$(dirname "$0")/failures_kept.py" "$kit/results" ||
+  fail "a failure's XML does not hold what failed"

@@ -54,8 +54,7 @@ check_signed() {
     { cat "$out/verify.log"; fail "the signed DLL does not verify"; }
   grep -q 'SHA256' "$out/verify.log" || { cat "$out/verify.log"; fail "not a SHA-256 signature"; }
   cp "$signed" "$out/tampered.dll"
-  python3 -c 'import sys; f = open(sys.argv[1], "r+b"); f.seek(1040); b = f.read(1); f.seek(1040); f.write(bytes([b[0] ^ 0xFF]))' \
-    "$out/tampered.dll"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/../support/tools.py" flip-byte "$out/tampered.dll" 1040
   if osslsigncode verify -CAfile "$certificate" -in "$out/tampered.dll" >"$out/tampered.log" 2>&1; then
     fail "a changed byte still verifies"
   fi

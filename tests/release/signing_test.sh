@@ -37,7 +37,7 @@ QUORVANE_SIGN_PASSWORD='not the password' refused "a wrong password" "the wrong 
   "$out/src" "$log" --sign "$out/certificate.pfx")
 
 # A failure of the signing itself, after every early check has passed.
-closed_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+closed_port=$(python3 "$(dirname "$0")/../support/tools.py" closed-port)
 QUORVANE_SIGN_PASSWORD=$password QUORVANE_TIMESTAMP_URL=http://127.0.0.1:$closed_port \
   refused "a time-stamp server that does not answer" "signing failed" \
   "$out/src" "$log" --sign "$out/certificate.pfx"
