@@ -227,7 +227,7 @@ LONG ThroughRegExe(const Change& change) {
 
 // A method that makes one change at a time, timed from here.
 std::function<double(int)> EachChange(const std::string& method,
-                                      std::function<LONG(const Change&)> make) {
+                                      const std::function<LONG(const Change&)>& make) {
   return [method, make](int changes) {
     const std::vector<Change> workload = Workload(changes);
     const double start = NowNs();

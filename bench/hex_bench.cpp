@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "operations/hex_text.h"
@@ -18,7 +19,7 @@ void BM_HexTextToDword(benchmark::State& state) {
   for (auto _ : state) {
     for (const char* text : kTexts) benchmark::DoNotOptimize(HexTextToDword(text));
   }
-  state.SetItemsProcessed(state.iterations() * std::size(kTexts));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(kTexts)));
 }
 BENCHMARK(BM_HexTextToDword);
 
@@ -26,7 +27,7 @@ void BM_strtoul(benchmark::State& state) {
   for (auto _ : state) {
     for (const char* text : kTexts) benchmark::DoNotOptimize(std::strtoul(text, nullptr, 16));
   }
-  state.SetItemsProcessed(state.iterations() * std::size(kTexts));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(kTexts)));
 }
 BENCHMARK(BM_strtoul);
 

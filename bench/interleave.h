@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ inline double NowNs() {
 }
 
 // A run timed from here.
-inline std::function<double(int)> Timed(std::function<void(int calls)> calls) {
+inline std::function<double(int)> Timed(const std::function<void(int calls)>& calls) {
   return [calls](int n) {
     const double start = NowNs();
     calls(n);
@@ -50,7 +51,7 @@ inline std::function<double(int)> Timed(std::function<void(int calls)> calls) {
 
 inline double Percentile(std::vector<double> values, double fraction) {
   std::sort(values.begin(), values.end());
-  const std::size_t at = static_cast<std::size_t>(fraction * (values.size() - 1) + 0.5);
+  const auto at = static_cast<std::size_t>(std::lround(fraction * (values.size() - 1)));
   return values[at];
 }
 inline double Median(const std::vector<double>& values) { return Percentile(values, 0.5); }

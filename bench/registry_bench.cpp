@@ -132,7 +132,8 @@ bool ReadArguments(int argc, char** argv, Options& options) {
 void MeasureLoading(const Options& options) {
   const HMODULE quorvane = LoadLibraryA("Quorvane.dll");
   const HMODULE empty = LoadLibraryA("QuorvaneEmpty.dll");
-  if (quorvane == nullptr || empty == nullptr) Fail("LoadLibraryA", GetLastError());
+  if (quorvane == nullptr || empty == nullptr)
+    Fail("LoadLibraryA", static_cast<LONG>(GetLastError()));
   std::printf(
       "Quorvane.dll: %lu bytes, %u imported functions; QuorvaneEmpty.dll: %lu bytes, "
       "%u imported functions\n",
@@ -165,7 +166,7 @@ struct Row {
   std::function<LONG(int i)> call_floor;
 };
 
-std::function<double(int)> Batch(const char* what, std::function<LONG(int)> call) {
+std::function<double(int)> Batch(const char* what, const std::function<LONG(int)>& call) {
   return Timed([what, call](int n) {
     for (int i = 0; i < n; ++i) Expect(what, call(i));
   });
@@ -226,6 +227,7 @@ void MeasureExports(const Options& options) {
   }
   const bool kit = !options.results.empty();
   std::vector<std::vector<Measure*>> groups;
+  groups.reserve(pairs.size());
   for (Pair& pair : pairs) groups.push_back({&pair.on_export, &pair.on_floor});
 
   DeleteBenchKey(KEY_WOW64_64KEY);

@@ -46,6 +46,8 @@ LONG Make(const Step& step, HKEY root, HKEY& obtained, HMODULE& module, FARPROC&
       found = platform::GetProcAddress(module, TextOf(call));
       return found != nullptr ? ERROR_SUCCESS : kModuleCallFailed;
     case Function::RegDeleteKeyExA:
+      // Reached only after a look-up that found it, in a well-made prescription.
+      if (found == nullptr) return kModuleCallFailed;
       return reinterpret_cast<RegDeleteKeyExAFunction>(reinterpret_cast<void (*)()>(found))(
           key, TextOf(call), call.access, call.reserved);
     case Function::FreeLibrary:

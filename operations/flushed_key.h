@@ -10,8 +10,8 @@ class FlushedKey {
  public:
   FlushedKey() = default;
   explicit FlushedKey(HKEY key) : key_(key) {}
-  FlushedKey(FlushedKey&& other) : key_(other.release()) {}
-  FlushedKey& operator=(FlushedKey&& other) {
+  FlushedKey(FlushedKey&& other) noexcept : key_(other.release()) {}
+  FlushedKey& operator=(FlushedKey&& other) noexcept {
     if (this != &other) {
       reset();
       key_ = other.release();

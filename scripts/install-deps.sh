@@ -35,7 +35,7 @@ done
 want_build=(g++ cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3-pefile
             googletest libgtest-dev)
 want_wine=(wine wine64 wine32:i386)
-want_extra=(clang clang-format libclang-rt-dev libbenchmark-dev gnuplot-nox ccache)
+want_extra=(clang clang-format clang-tidy libclang-rt-dev libbenchmark-dev gnuplot-nox ccache)
 want_release=(llvm lld osslsigncode openssl ca-certificates softhsm2 opensc
               libengine-pkcs11-openssl nsis git binutils zip unzip libxml2-utils)
 # Any npm will do; Debian's is installed only where there is none.

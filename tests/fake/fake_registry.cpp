@@ -49,7 +49,7 @@ View ViewFor(REGSAM access, View otherwise) {
   return otherwise;
 }
 
-HMODULE Advapi32Module() { return reinterpret_cast<HMODULE>(std::uintptr_t{0x7f000000}); }
+HMODULE Advapi32Module() { return reinterpret_cast<HMODULE>(HandleFromNumber(0x7f000000)); }
 
 LONG WINAPI RecordedRegDeleteKeyExA(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserved) {
   return Registry::Instance().DeleteKeyEx(key, sub_key, access, reserved);

@@ -34,3 +34,7 @@ inline std::string ResultsFile(const std::string& results, const std::string& na
 inline std::string LogFile(const std::string& results, const std::string& name) {
   return results + "\\" + name + ".log";
 }
+// Where run-tests.cmd keeps each program's exit code.
+inline std::string ExitFile(const std::string& results, const std::string& name) {
+  return results + "\\" + name + ".exit";
+}

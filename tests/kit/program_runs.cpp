@@ -100,8 +100,8 @@ int Summary(const std::string& results, const std::vector<std::string>& names) {
       note = " (it wrote no results)";
     } else {
       counts = CountCases(xml);
-      if (ReadFile(results + "\\" + name + ".exit", exit_text) &&
-          std::atoi(exit_text.c_str()) != 0 && counts.failed == 0) {
+      if (ReadFile(ExitFile(results, name), exit_text) && std::atoi(exit_text.c_str()) != 0 &&
+          counts.failed == 0) {
         counts.failed = 1;
         note = " (it failed, yet its results show no failure)";
       }

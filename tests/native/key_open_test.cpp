@@ -62,6 +62,8 @@ TEST_F(KeyOpenTest, MovingHandsOwnershipOverWithoutClosing) {
       FlushedKey source;
       opened = Open("Software\\A", source);
       target = std::move(source);
+      // The moved-from owner is what is under test here.
+      // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
       EXPECT_EQ(source.get(), nullptr);
     }
     EXPECT_EQ(CallsOn(Function::RegCloseKey, opened), 0u);

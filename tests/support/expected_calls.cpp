@@ -30,8 +30,11 @@ LONG ResultWhenFailed(const Step& step) {
 }
 
 std::vector<Step> StepsMadeWhenFailing(const std::vector<Step>& steps, std::size_t failing) {
-  std::vector<Step> made(steps.begin(), steps.begin() + failing + 1);
-  made.insert(made.end(), steps.begin() + NextAfterFailure(steps, failing), steps.end());
+  const auto at = [&](std::size_t index) {
+    return steps.begin() + static_cast<std::ptrdiff_t>(index);
+  };
+  std::vector<Step> made(steps.begin(), at(failing + 1));
+  made.insert(made.end(), at(NextAfterFailure(steps, failing)), steps.end());
   return made;
 }
 

@@ -104,6 +104,7 @@ TEST_F(ConcurrencyTest, ResultsStateAndHandlesHoldUnderLoad) {
   Gate start;
   Gate finish;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       start.Arrive();

@@ -12,10 +12,13 @@ using recorded::Call;
 
 // The real functions, as the DLL's import table held them, by their verbs.
 struct Originals {
+// The names are spelled as declarations, which parentheses would break.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define QUORVANE_ORIGINAL(dll, name, verb, result, parameters, arguments) \
   decltype(&::name) verb = nullptr;
   QUORVANE_IMPORTED_FUNCTIONS(QUORVANE_ORIGINAL)
 #undef QUORVANE_ORIGINAL
+  // NOLINTEND(bugprone-macro-parentheses)
 };
 Originals originals;
 // Whatever GetProcAddress last gave for RegDeleteKeyExA.
@@ -142,10 +145,14 @@ void Write(DWORD& entry, DWORD value) {
 
 ImportRecording::ImportRecording(HMODULE module, std::optional<Failure> failing) {
   const Redirect redirects[] = {
+// A function is named, and its address taken, by name, which parentheses
+// would break.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define QUORVANE_REDIRECT(dll, name, verb, result, parameters, arguments) \
   {#name, reinterpret_cast<void*>(&verb), Slot(originals.verb)},
       QUORVANE_IMPORTED_FUNCTIONS(QUORVANE_REDIRECT)
 #undef QUORVANE_REDIRECT
+      // NOLINTEND(bugprone-macro-parentheses)
   };
   for (const Redirect& redirect : redirects) missing_.push_back(redirect.name);
 

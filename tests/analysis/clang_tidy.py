@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""clang-tidy, with the tree's .clang-tidy files, over every source of the
+tree that a build compiles. The build's own compile commands are used as
+they are, except where they are MinGW-w64's GCC: there clang is told the
+same target, and the cross compiler's own C++ headers, and is not given
+the GCC options it lacks. Passes only when clang-tidy finds nothing.
+
+  clang_tidy.py CLANG_TIDY SOURCE_DIR BUILD_DIR WORK_DIR"""
+import concurrent.futures
+import functools
+import json
+import os
+import pathlib
+import shlex
+import subprocess
+import sys
+
+# Options of the builds that clang does not take: the DLL's code generation,
+# and GCC's own analysis. They change no meaning of the source.
+GCC_ONLY = {"-fno-tree-loop-distribute-patterns", "-mno-stack-arg-probe", "-fanalyzer"}
+MINGW_TARGET = "i686-w64-mingw32"
+
+
+@functools.lru_cache(maxsize=None)
+def search_list(compiler):
+    """The cross compiler's own #include <...> folders, in its order."""
+    shown = subprocess.run([compiler, "-xc++", "-E", "-v", os.devnull], capture_output=True,
+                           text=True).stderr.splitlines()
+    start = shown.index("#include <...> search starts here:") + 1
+    return [os.path.normpath(line.strip()) for line in shown[start:shown.index("End of search list.")]]
+
+
+def for_clang(arguments):
+    compiler = arguments[0]
+    kept = [a for a in arguments[1:] if a not in GCC_ONLY]
+    if MINGW_TARGET not in os.path.basename(compiler):
+        return [compiler] + kept
+    # clang finds MinGW-w64's C headers for the target itself, not its
+    # compiler's C++ library.
+    library = [f for f in search_list(compiler) if "/include/c++" in f]
+    driver = "clang" if compiler.endswith("gcc") or "-gcc-" in compiler else "clang++"
+    return [driver, "--target=" + MINGW_TARGET, "-nostdinc++"] + [
+        o for f in library for o in ("-isystem", f)] + kept
+
+
+def main(argv):
+    if len(argv) != 5:
+        sys.exit(__doc__)
+    clang_tidy, source, build, work = argv[1], pathlib.Path(argv[2]).resolve(), argv[3], argv[4]
+    entries = []
+    seen = set()
+    for entry in json.loads(pathlib.Path(build, "compile_commands.json").read_text()):
+        file = pathlib.Path(entry["directory"], entry["file"]).resolve()
+        inside = source in file.parents and source / "build" not in file.parents
+        # A source built twice (the operations, also for GCC's analysis) is
+        # read once.
+        if not inside or file.suffix not in (".c", ".cpp") or str(file) in seen:
+            continue
+        seen.add(str(file))
+        arguments = entry.get("arguments") or shlex.split(entry["command"])
+        entries.append({"directory": entry["directory"], "file": str(file),
+                        "arguments": for_clang(arguments)})
+    if not entries:
+        sys.exit(f"no sources of {source} in {build}/compile_commands.json")
+    pathlib.Path(work).mkdir(parents=True, exist_ok=True)
+    pathlib.Path(work, "compile_commands.json").write_text(json.dumps(entries, indent=1))
+
+    def tidy(entry):
+        run = subprocess.run([clang_tidy, "--quiet", "-p", work, entry["file"]],
+                             capture_output=True, text=True)
+        found = [line for line in run.stdout.splitlines() + run.stderr.splitlines()
+                 if "warning:" in line or "error:" in line]
+        return entry["file"], run.returncode, found, run.stdout
+
+    failed = 0
+    with concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0))) as pool:
+        for file, code, found, output in pool.map(tidy, entries):
+            if code != 0 or found:
+                failed += 1
+                print(output if output.strip() else f"{file}: clang-tidy exited with {code}")
+    print(f"clang-tidy: {len(entries)} sources, {failed} with findings")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
