@@ -33,6 +33,29 @@ inline void Expect(const char* what, LONG result) {
   if (result != 0) Fail(what, result);
 }
 
+// What a batch deletes, made in the 64-bit view: the values NAMES of KEY,
+// or the keys PATHS.
+inline void MakeValues(const std::string& key, const std::vector<std::string>& names) {
+  HKEY handle = nullptr;
+  Expect("preparing values", RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0,
+                                             kBenchAccess, nullptr, &handle, nullptr));
+  for (const std::string& name : names) {
+    Expect("preparing values",
+           RegSetValueExA(handle, name.c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(kBenchText), sizeof kBenchText));
+  }
+  RegCloseKey(handle);
+}
+
+inline void MakeKeys(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    HKEY handle = nullptr;
+    Expect("preparing keys", RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                             kBenchAccess, nullptr, &handle, nullptr));
+    RegCloseKey(handle);
+  }
+}
+
 // Deletes the benchmark's key with all below it in the view of `view`
 // (KEY_WOW64_64KEY or KEY_WOW64_32KEY).
 inline void DeleteBenchKey(REGSAM view) {

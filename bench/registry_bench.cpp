@@ -39,28 +39,6 @@ std::string Path(const char* leaf, int index = -1) {
   return path;
 }
 
-// The calls each export is required to make, written out by hand.
-void MakeValues(const char* key, int count) {
-  HKEY handle = nullptr;
-  Expect("preparing values", RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, kBenchAccess,
-                                             nullptr, &handle, nullptr));
-  for (int i = 0; i < count; ++i) {
-    const std::string name = "V" + std::to_string(i);
-    RegSetValueExA(handle, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(kBenchText),
-                   sizeof kBenchText);
-  }
-  RegCloseKey(handle);
-}
-
-void MakeKeys(const char* leaf, int count) {
-  for (int i = 0; i < count; ++i) {
-    HKEY handle = nullptr;
-    Expect("preparing keys", RegCreateKeyExA(HKEY_LOCAL_MACHINE, Path(leaf, i).c_str(), 0, nullptr,
-                                             0, kBenchAccess, nullptr, &handle, nullptr));
-    RegCloseKey(handle);
-  }
-}
-
 std::size_t ImportCount(HMODULE module) {
   std::size_t count = 0;
   ForEachImportByName(module, [&](const char*, DWORD&) { ++count; });
@@ -196,10 +174,10 @@ void MeasureExports(const Options& options) {
        [&](int) { return expected::Replay(set_floor, HKEY_LOCAL_MACHINE); }},
       {"RegDeleteValue_64", "open, delete, flush, close",
        [&](int n) {
-         MakeValues(values_key.c_str(), n);
          prepare(
              n, [&](const char* name) { return expected::DeleteValueOf(values_key.c_str(), name); },
              [](int i) { return "V" + std::to_string(i); });
+         MakeValues(values_key, arguments);
        },
        [&](int i) {
          return q.delete_value(HKEY_LOCAL_MACHINE, values_key.c_str(), arguments[i].c_str());
@@ -207,8 +185,8 @@ void MeasureExports(const Options& options) {
        replay},
       {"RegDBDelKey_64", "open, look up, delete, close",
        [&](int n) {
-         MakeKeys("Keys", n);
          prepare(n, &expected::DeleteKeyAt, [](int i) { return Path("Keys", i); });
+         MakeKeys(arguments);
        },
        [&](int i) { return q.delete_key(HKEY_LOCAL_MACHINE, arguments[i].c_str()); }, replay},
   };
