@@ -76,7 +76,7 @@ ROWS = [
           [REPLAY + "DeleteAKeyWithAnEmptyPath"], ["Which is: 87"]),
     Fault("null_path_read_in_the_key_delete", "native", "operations/delete_key.cpp",
           "if (szKey == nullptr || szKey[0] == '\\0')", "if (szKey == nullptr && szKey[0] == '\\0')",
-          ["gcc_analyzer"], ["-Wanalyzer-null-dereference"]),
+          ["gcc_analyzer"], ["analyzer-null-dereference", "szKey == nullptr && szKey[0]"]),
     Fault("tidy_finds_a_narrowing_in_the_tests", "native", "tests/support/expected_calls.cpp",
           "steps.begin() + static_cast<std::ptrdiff_t>(index)", "steps.begin() + index",
           ["clang_tidy"], ["bugprone-narrowing-conversions"]),
