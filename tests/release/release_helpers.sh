@@ -3,10 +3,7 @@
 
 # Copies the sources as a fresh clone has them, without build output.
 #   copy_sources SOURCE_DIR TARGET_DIR
-copy_sources() {
-  mkdir -p "$2"
-  tar -C "$1" --exclude=./build --exclude=./.git --exclude=./dist -cf - . | tar -C "$2" -xf -
-}
+copy_sources() { python3 "$(dirname "${BASH_SOURCE[0]}")/../support/tools.py" copy-sources "$1" "$2"; }
 
 # The builds of the next COUNT package.sh runs, made at once, share the
 # cores this test may use (CMAKE_BUILD_PARALLEL_LEVEL, or all the

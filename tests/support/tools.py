@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
 """Small tools the shell checks call, where the work is more than a command.
 
-  tools.py flip-byte FILE OFFSET   turns every bit of the byte at OFFSET
-  tools.py closed-port             prints a local TCP port nothing listens on"""
+  tools.py flip-byte FILE OFFSET        turns every bit of the byte at OFFSET
+  tools.py closed-port                  prints a local TCP port nothing listens on
+  tools.py copy-sources SOURCE TARGET   a fresh copy of the sources (checks.py)"""
+import pathlib
 import socket
 import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import checks  # noqa: E402
 
 
 def flip_byte(path, offset):
@@ -29,6 +34,8 @@ def main(argv):
         flip_byte(argv[2], int(argv[3]))
     elif len(argv) == 2 and argv[1] == "closed-port":
         print(closed_port())
+    elif len(argv) == 4 and argv[1] == "copy-sources":
+        checks.copy_sources(argv[2], argv[3])
     else:
         sys.exit(__doc__)
 

@@ -1,0 +1,45 @@
+"""What the checks written in Python share: their arguments, a copy of the
+sources, and running a program with its output in a file, as Wine's must
+be read (a wine server outlives its program and would hold a pipe open)."""
+import pathlib
+import subprocess
+import sys
+
+
+def arguments(doc, names):
+    """The command line's arguments by NAMES, or the usage from DOC and exit
+    code 2; the rest of sys.argv is left for unittest."""
+    if len(sys.argv) < 1 + len(names):
+        print(doc)
+        sys.exit(2)
+    given = dict(zip(names, sys.argv[1:1 + len(names)]))
+    del sys.argv[1:1 + len(names)]
+    return given
+
+
+def run_to_file(command, output, **options):
+    """Runs COMMAND with its input from nothing and its output and errors
+    into the file OUTPUT; gives the exit code and the output, without the
+    carriage returns of Windows programs."""
+    output = pathlib.Path(output)
+    with open(output, "wb") as out:
+        code = subprocess.call(command, stdin=subprocess.DEVNULL, stdout=out,
+                               stderr=subprocess.STDOUT, **options)
+    return code, output.read_bytes().decode(errors="replace").replace("\r", "")
+
+
+def windows_path(path):
+    """PATH as a Windows program under Wine names it."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def copy_sources(source, target):
+    """The tree at SOURCE, without its build output and its history, at
+    TARGET: what a fresh copy of the sources holds."""
+    pathlib.Path(target).mkdir(parents=True, exist_ok=True)
+    pack = subprocess.Popen(["tar", "-C", str(source), "--exclude=./build", "--exclude=./.git",
+                             "--exclude=./dist", "-cf", "-", "."], stdout=subprocess.PIPE)
+    subprocess.run(["tar", "-C", str(target), "-xf", "-"], stdin=pack.stdout, check=True)
+    pack.stdout.close()
+    if pack.wait() != 0:
+        raise RuntimeError(f"could not copy {source}")
