@@ -1,11 +1,10 @@
-#!/usr/bin/env python3
 """Checks that each file is well-formed XML to a strict parser and valid
 against the common JUnit schema (junit-10.xsd beside this script). What
 GoogleTest adds of its own is the one difference let through: its extra
 attributes (file, line, result, timestamp, type_param, value_param), and
 the properties it records inside a test case.
 
-  junit_check.py FILE..."""
+The kit's checks call problems() (kit_checks.py)."""
 import os
 import subprocess
 import sys
@@ -29,17 +28,15 @@ def without_googletests_own(root):
     return root
 
 
-def main(files):
-    if not files:
-        sys.exit(__doc__)
-    failed = False
+def problems(files):
+    """What is wrong with each file, in words; nothing when all are sound."""
+    found = []
     with tempfile.TemporaryDirectory() as scratch:
         for path in files:
             try:
                 root = tree.parse(path).getroot()
             except tree.ParseError as error:
-                print(f"{path}: not well-formed: {error}")
-                failed = True
+                found.append(f"{path}: not well-formed: {error}")
                 continue
             plain = os.path.join(scratch, os.path.basename(path))
             tree.ElementTree(without_googletests_own(root)).write(plain, encoding="UTF-8",
@@ -47,9 +44,5 @@ def main(files):
             checked = subprocess.run(["xmllint", "--noout", "--schema", SCHEMA, plain],
                                      capture_output=True, text=True)
             if checked.returncode != 0:
-                print(f"{path}: not valid JUnit XML:\n{checked.stderr}")
-                failed = True
-    sys.exit(1 if failed else 0)
-
-
-main(sys.argv[1:])
+                found.append(f"{path}: not valid JUnit XML:\n{checked.stderr}")
+    return found

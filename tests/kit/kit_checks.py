@@ -1,0 +1,106 @@
+"""What the checks of the kit's runs share: the kit unzipped as a user
+unzips it, run-tests.cmd run by Windows' own cmd from a prompt, and what
+its report, its results and the registry show afterwards."""
+import hashlib
+import pathlib
+import re
+import shutil
+import sys
+import xml.etree.ElementTree as tree
+import zipfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import checks  # noqa: E402
+import junit_check  # noqa: E402
+
+CLOSING_COUNT = re.compile(r"^[0-9]+ passed, [0-9]+ failed, [0-9]+ skipped$", re.MULTILINE)
+
+
+class KitRun:
+    """The kit unzipped into OUT/a folder with spaces/kit, in a Wine prefix."""
+
+    def __init__(self, wine_run, prefix, kit_zip, out):
+        self.wine_run, self.prefix, self.out = wine_run, prefix, pathlib.Path(out)
+        shutil.rmtree(self.out, ignore_errors=True)
+        self.kit = self.out / "a folder with spaces" / "kit"
+        self.kit.mkdir(parents=True)
+        with zipfile.ZipFile(kit_zip) as archive:
+            archive.extractall(self.kit)
+        self.output = ""
+
+    def run(self, prompt):
+        """run-tests.cmd from the prompt PROMPT (quorvane_elevated or
+        quorvane_limited), as a user runs it; its output is shown, and kept.
+        Gives its exit code."""
+        code, self.output = checks.run_to_file(
+            [self.wine_run, self.prefix, prompt, "cmd", "/c",
+             checks.windows_path(self.kit / "run-tests.cmd")], self.out / "run.txt")
+        print(self.output)
+        return code
+
+    def quorvane_keys(self):
+        """The keys directly below HKLM\\Software and HKCU\\Software, in both
+        views, whose names the kit's tests give theirs, each with its view."""
+        keys = []
+        for root in ("HKLM\\Software", "HKCU\\Software"):
+            for view in ("64", "32"):
+                _, listed = checks.run_to_file(
+                    [self.wine_run, self.prefix, "C:\\windows\\system32\\reg.exe", "query", root,
+                     f"/reg:{view}"], self.out / "keys.txt")
+                keys += [f"{line} (/reg:{view})" for line in listed.splitlines()
+                         if "quorvane" in line.lower()]
+        return keys
+
+    def report_says(self, label, value):
+        """The first line of the report with LABEL gives it VALUE, or what it
+        says instead."""
+        line = next((l for l in self.output.splitlines() if label in l), "")
+        if re.match(rf"^{re.escape(label)} +{re.escape(value)}( |$)", line):
+            return None
+        return f'the kit\'s report says "{line}", where this system gives {label} {value}'
+
+    def closing_count(self):
+        """The run's last "N passed, N failed, N skipped", whatever Wine
+        printed after it."""
+        counts = CLOSING_COUNT.findall(self.output)
+        return counts[-1] if counts else ""
+
+    def results_problems(self):
+        """The kit wrote its results as the common JUnit readers look for
+        them, and every XML file it wrote is well-formed and valid JUnit
+        XML; or what is wrong."""
+        found = sorted((self.kit / "results").glob("*.xml"))
+        if not found:
+            return [f"no results in {self.kit / 'results'}"]
+        wrong = [f"not named TEST-*.xml: {p}" for p in found if not p.name.startswith("TEST-")]
+        wrong += [f"empty results: {p}" for p in found if p.stat().st_size == 0]
+        return wrong + junit_check.problems([str(p) for p in found])
+
+    def dll_problems(self, version, listed, checksum):
+        """The report, and TEST-quorvane_dll.xml, name the kit's DLL as the
+        one tested: its VERSION, its SHA-256, whether SHA256SUMS lists it
+        (LISTED: yes or no) and its PE checksum (valid or wrong)."""
+        digest = hashlib.sha256((self.kit / "Quorvane.dll").read_bytes()).hexdigest()
+        lists = "as the kit's SHA256SUMS lists it" if listed == "yes" else \
+            "NOT as the kit's SHA256SUMS lists it"
+        said = [self.report_says("Quorvane.dll version:", version),
+                self.report_says("Quorvane.dll SHA-256:", f"{digest}, {lists}"),
+                self.report_says("PE checksum:", "valid" if checksum == "valid" else "WRONG")]
+        wanted = {"Quorvane.dll file version": version, "Quorvane.dll SHA-256": digest,
+                  "Quorvane.dll listed in SHA256SUMS": listed, "Quorvane.dll PE checksum": checksum}
+        return [s for s in said if s] + [
+            f"TEST-quorvane_dll.xml does not name the DLL tested: {w}"
+            for w in wrong_properties(self.kit / "results" / "TEST-quorvane_dll.xml", wanted)]
+
+
+def wrong_properties(path, wanted):
+    """What differs from WANTED, names to values (None: any value), among the
+    properties of the JUnit file at PATH, in words."""
+    properties = {p.get("name"): p.get("value") for p in tree.parse(path).getroot().iter("property")}
+    wrong = []
+    for name, value in wanted.items():
+        if name not in properties:
+            wrong.append(f"no property {name!r}")
+        elif value is not None and properties[name] != value:
+            wrong.append(f"the property {name!r} is {properties[name]!r}, not {value!r}")
+    return wrong
