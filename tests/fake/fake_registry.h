@@ -50,17 +50,11 @@ class Registry {
   std::size_t OpenHandleCount() const { return handles_.size(); }
   int ModuleReferences() const { return module_references_; }
 
-  // What the platform functions do, each under its verb in platform/registry.h.
-  LONG Open(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result);
-  LONG Create(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
-              REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
-  LONG WriteValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
-  LONG DeleteValue(HKEY key, LPCSTR name);
-  LONG Flush(HKEY key);
-  LONG Close(HKEY key);
-  HMODULE LoadDll(LPCSTR file_name);
-  FARPROC FindProcedure(HMODULE module, LPCSTR name);
-  BOOL FreeDll(HMODULE module);
+  // What the platform functions do, each under its verb in platform/registry.h,
+  // and the key delete that GetProcAddress hands out.
+#define QUORVANE_FAKE_VERB(dll, name, verb, result, parameters, arguments) result verb parameters;
+  QUORVANE_IMPORTED_FUNCTIONS(QUORVANE_FAKE_VERB)
+#undef QUORVANE_FAKE_VERB
   LONG DeleteKeyEx(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserved);
 
  private:
