@@ -4,6 +4,8 @@ tree that a build compiles. The build's own compile commands are used as
 they are, except where they are MinGW-w64's GCC: there clang is told the
 same target, and the cross compiler's own C++ headers, and is not given
 the GCC options it lacks. Passes only when clang-tidy finds nothing.
+QUORVANE_TIDY_SOURCES, if set, names the one source (relative to the tree)
+to read, for a quick look at one change.
 
   clang_tidy.py CLANG_TIDY SOURCE_DIR BUILD_DIR WORK_DIR"""
 import concurrent.futures
@@ -49,12 +51,15 @@ def main(argv):
     clang_tidy, source, build, work = argv[1], pathlib.Path(argv[2]).resolve(), argv[3], argv[4]
     entries = []
     seen = set()
+    only = os.environ.get("QUORVANE_TIDY_SOURCES")
     for entry in json.loads(pathlib.Path(build, "compile_commands.json").read_text()):
         file = pathlib.Path(entry["directory"], entry["file"]).resolve()
         inside = source in file.parents and source / "build" not in file.parents
         # A source built twice (the operations, also for GCC's analysis) is
         # read once.
         if not inside or file.suffix not in (".c", ".cpp") or str(file) in seen:
+            continue
+        if only and file != source / only:
             continue
         seen.add(str(file))
         arguments = entry.get("arguments") or shlex.split(entry["command"])
@@ -72,6 +77,9 @@ def main(argv):
                  if "warning:" in line or "error:" in line]
         return entry["file"], run.returncode, found, run.stdout
 
+    # Reading every source takes minutes of CPU: the suite's other tests,
+    # which wait on Wine, go first.
+    os.nice(10)
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0))) as pool:
         for file, code, found, output in pool.map(tidy, entries):

@@ -26,6 +26,7 @@ class Fault:
     one_message: bool = False  # the failing output holds one failure only
     commit: bool = False  # committed in the copy: for tests that build a clone of it
     build_fails: bool = False  # the compiler is the check: no tests, the words are in its output
+    environment: tuple = ()  # (NAME, VALUE) pairs the row's tests get, to narrow their work
     why: str = ""
 
 
@@ -79,10 +80,13 @@ ROWS = [
           ["gcc_analyzer"], ["analyzer-null-dereference", "szKey == nullptr && szKey[0]"]),
     Fault("tidy_finds_a_narrowing_in_the_tests", "native", "tests/support/expected_calls.cpp",
           "steps.begin() + static_cast<std::ptrdiff_t>(index)", "steps.begin() + index",
-          ["clang_tidy"], ["bugprone-narrowing-conversions"]),
-    Fault("tidy_finds_a_copy_in_the_benchmark", "windows", "bench/interleave.h",
-          "Timed(const std::function<void(int calls)>& calls)", "Timed(std::function<void(int calls)> calls)",
-          ["clang_tidy"], ["performance-unnecessary-value-param"]),
+          ["clang_tidy"], ["bugprone-narrowing-conversions"],
+          environment=(("QUORVANE_TIDY_SOURCES", "tests/support/expected_calls.cpp"),)),
+    Fault("tidy_finds_a_copy_in_the_benchmark", "windows", "bench/registry_bench.cpp",
+          "Batch(const char* what, const std::function<LONG(int)>& call)",
+          "Batch(const char* what, std::function<LONG(int)> call)",
+          ["clang_tidy"], ["performance-unnecessary-value-param"],
+          environment=(("QUORVANE_TIDY_SOURCES", "bench/registry_bench.cpp"),)),
     Fault("no_flush_before_the_close", "native", "operations/flushed_key.h",
           "      platform::RegFlushKey(key_);\n", "",
           [SET_ROWS + "EveryTextOfTheHexTableIsReadAsItsNumber"],

@@ -147,7 +147,7 @@ class Copy:
         return run(["cmake", "--build", str(self.build)], self.root, log or self.log,
                    self.environment) == 0
 
-    def ctest(self, tests, results):
+    def ctest(self, tests, results, environment=()):
         names = "|".join(re.escape(t) for t in tests)
         # The release made once serves every row but those that test its
         # making.
@@ -155,7 +155,7 @@ class Copy:
         # gtest_discover_tests adds "  # GetParam() = ..." to a name.
         run(["ctest", "--test-dir", str(self.build), "-R", f"^({names})(  # .*)?$", *kept,
              "-j", str(len(tests)), "--output-junit", str(results), "--timeout", "900"], self.root, self.log,
-            self.environment)
+            {**self.environment, **dict(environment)})
 
 
 def outcomes(results):
@@ -223,7 +223,7 @@ def plant(copy, row, work):
             copy.refresh_release()
         results = work / f"{row.name}.xml"
         results.unlink(missing_ok=True)
-        copy.ctest(row.tests, results)
+        copy.ctest(row.tests, results, row.environment)
         return verdict(row, outcomes(results))
     finally:
         if row.commit:
