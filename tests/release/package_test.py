@@ -8,7 +8,6 @@ unpacked, for the tests that use them.
   package_test.py SOURCE_DIR TESTED_DLL OUT_DIR [unittest arguments]"""
 import concurrent.futures
 import hashlib
-import os
 import pathlib
 import re
 import shutil
@@ -53,8 +52,7 @@ class PackageTest(unittest.TestCase):
     def package(self, copy):
         """package.sh in a fresh copy of the sources; its output."""
         checks.copy_sources(GIVEN["SOURCE_DIR"], copy)
-        code, output = checks.run_to_file(["scripts/package.sh"], f"{copy}.log", cwd=copy)
-        return code, output
+        return checks.package(copy, f"{copy}.log")
 
     def unpacked(self, zip_path, folder, left_out=None):
         """ZIP unpacked into FOLDER, its own sums checked; the files it holds."""
@@ -69,9 +67,7 @@ class PackageTest(unittest.TestCase):
         for old in ("copies", "dist", "unpacked", "kit"):
             shutil.rmtree(out / old, ignore_errors=True)
         copies = [out / "copies" / "first", out / "copies" / "second-copy"]
-        # The two builds share the cores this test may use.
-        cores = int(os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or len(os.sched_getaffinity(0)))
-        os.environ["CMAKE_BUILD_PARALLEL_LEVEL"] = str((cores + 1) // 2)
+        checks.share_cores(2)
         with concurrent.futures.ThreadPoolExecutor(2) as pool:
             runs = list(pool.map(self.package, copies))
         for number, (code, output) in enumerate(runs, 1):

@@ -5,16 +5,6 @@
 #   copy_sources SOURCE_DIR TARGET_DIR
 copy_sources() { python3 "$(dirname "${BASH_SOURCE[0]}")/../support/tools.py" copy-sources "$1" "$2"; }
 
-# The builds of the next COUNT package.sh runs, made at once, share the
-# cores this test may use (CMAKE_BUILD_PARALLEL_LEVEL, or all the
-# machine's): each on its own would take them all, and many whole builds at
-# once run out of memory.
-#   share_cores COUNT
-share_cores() {
-  local cores=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
-  export CMAKE_BUILD_PARALLEL_LEVEL=$(((cores + $1 - 1) / $1))
-}
-
 # scripts/package.sh in a copy of the sources, its output in LOG.
 #   package_in COPY LOG [package.sh arguments...]
 package_in() {

@@ -1,6 +1,7 @@
 """What the checks written in Python share: their arguments, a copy of the
 sources, and running a program with its output in a file, as Wine's must
 be read (a wine server outlives its program and would hold a pipe open)."""
+import os
 import pathlib
 import subprocess
 import sys
@@ -43,3 +44,18 @@ def copy_sources(source, target):
     pack.stdout.close()
     if pack.wait() != 0:
         raise RuntimeError(f"could not copy {source}")
+
+
+def package(copy, log, environment=None):
+    """scripts/package.sh in the copy of the sources COPY, its output into
+    LOG; gives its exit code and its output."""
+    return run_to_file(["scripts/package.sh"], log, cwd=copy, env=environment)
+
+
+def share_cores(count):
+    """The builds of the next COUNT package.sh runs, made at once, share the
+    cores this test may use (CMAKE_BUILD_PARALLEL_LEVEL, or all the
+    machine's): each on its own would take them all, and many whole builds
+    at once run out of memory."""
+    cores = int(os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or len(os.sched_getaffinity(0)))
+    os.environ["CMAKE_BUILD_PARALLEL_LEVEL"] = str((cores + count - 1) // count)
