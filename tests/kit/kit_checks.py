@@ -35,7 +35,9 @@ class KitRun:
         code, self.output = checks.run_to_file(
             [self.wine_run, self.prefix, prompt, "cmd", "/c",
              checks.windows_path(self.kit / "run-tests.cmd")], self.out / "run.txt")
-        print(self.output)
+        # Flushed now, so that a failure, which unittest writes to stderr,
+        # comes after the run it is about.
+        print(self.output, flush=True)
         return code
 
     def quorvane_keys(self):
