@@ -84,6 +84,7 @@ inline int RunInterleaved(std::vector<std::vector<Measure*>>& groups, int rounds
 // a/b in each round, from that round's side-by-side batches.
 inline std::vector<double> RoundRatios(const Measure& a, const Measure& b) {
   std::vector<double> ratios;
+  ratios.reserve(a.ns_per_call.size());
   for (std::size_t round = 0; round < a.ns_per_call.size(); ++round) {
     ratios.push_back(a.ns_per_call[round] / b.ns_per_call[round]);
   }

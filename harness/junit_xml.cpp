@@ -81,6 +81,8 @@ std::string XmlCharacters(const std::string& bytes, bool markup) {
         case '"':
           escaped = "&quot;";
           break;
+        default:
+          break;
       }
     }
     if (escaped != nullptr) {

@@ -49,8 +49,9 @@ const char* MachineName(USHORT machine) {
       return "ARM64";
     case IMAGE_FILE_MACHINE_UNKNOWN:
       return "x86";  // IsWow64Process2's word for a process that is not under WoW64
+    default:
+      return "other";
   }
-  return "other";
 }
 
 // The process and the system it runs on, as IsWow64Process2 tells them
@@ -79,6 +80,8 @@ void ReportArchitecture() {
       break;
     case 12:  // PROCESSOR_ARCHITECTURE_ARM64
       native_name = "ARM64";
+      break;
+    default:
       break;
   }
   std::printf("Native architecture:  %s\n", native_name);

@@ -35,9 +35,10 @@ Call* Begin(Call call) {
   return &calls.back();
 }
 
-// Whether the recorded call is the one chosen to fail.
-bool Fails(const Call* call) {
-  return call != nullptr && failure && failure->index == calls.size() - 1;
+// The code the recorded call fails with, when it is the one chosen to fail.
+std::optional<LONG> InjectedCode(const Call* call) {
+  if (call == nullptr || !failure || failure->index != calls.size() - 1) return std::nullopt;
+  return failure->code;
 }
 
 LONG Finish(Call* call, LONG result) {
@@ -47,7 +48,7 @@ LONG Finish(Call* call, LONG result) {
 
 LONG WINAPI Open(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result) {
   Call* call = Begin(recorded::OpenCall(key, sub_key, options, access));
-  if (Fails(call)) return Finish(call, failure->code);
+  if (const auto code = InjectedCode(call)) return Finish(call, *code);
   const LONG answer = originals.Open(key, sub_key, options, access, result);
   if (call != nullptr && answer == ERROR_SUCCESS) call->obtained = *result;
   return Finish(call, answer);
@@ -58,7 +59,7 @@ LONG WINAPI Create(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DW
                    LPDWORD disposition) {
   Call* call = Begin(recorded::CreateCall(key, sub_key, reserved, key_class, options, access,
                                           security, disposition));
-  if (Fails(call)) return Finish(call, failure->code);
+  if (const auto code = InjectedCode(call)) return Finish(call, *code);
   const LONG answer = originals.Create(key, sub_key, reserved, key_class, options, access, security,
                                        result, disposition);
   if (call != nullptr && answer == ERROR_SUCCESS) call->obtained = *result;
@@ -68,37 +69,38 @@ LONG WINAPI Create(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DW
 LONG WINAPI WriteValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
                        DWORD size) {
   Call* call = Begin(recorded::SetValueCall(key, name, reserved, type, data, size));
-  if (Fails(call)) return Finish(call, failure->code);
+  if (const auto code = InjectedCode(call)) return Finish(call, *code);
   return Finish(call, originals.WriteValue(key, name, reserved, type, data, size));
 }
 
 LONG WINAPI DeleteValue(HKEY key, LPCSTR name) {
   Call* call = Begin(recorded::DeleteValueCall(key, name));
-  if (Fails(call)) return Finish(call, failure->code);
+  if (const auto code = InjectedCode(call)) return Finish(call, *code);
   return Finish(call, originals.DeleteValue(key, name));
 }
 
 LONG WINAPI Flush(HKEY key) {
   Call* call = Begin(recorded::FlushCall(key));
-  if (Fails(call)) return Finish(call, failure->code);
+  if (const auto code = InjectedCode(call)) return Finish(call, *code);
   return Finish(call, originals.Flush(key));
 }
 
 LONG WINAPI Close(HKEY key) {
   Call* call = Begin(recorded::CloseCall(key));
   const LONG answer = originals.Close(key);
-  return Finish(call, Fails(call) ? failure->code : answer);
+  const auto code = InjectedCode(call);
+  return Finish(call, code ? *code : answer);
 }
 
 LONG WINAPI DeleteKey(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserved) {
   Call* call = Begin(recorded::DeleteKeyCall(key, sub_key, access, reserved));
-  if (Fails(call)) return Finish(call, failure->code);
+  if (const auto code = InjectedCode(call)) return Finish(call, *code);
   return Finish(call, real_delete_key.load()(key, sub_key, access, reserved));
 }
 
 HMODULE WINAPI LoadDll(LPCSTR file_name) {
   Call* call = Begin(recorded::LoadLibraryCall(file_name));
-  if (Fails(call)) return nullptr;
+  if (InjectedCode(call)) return nullptr;
   const HMODULE module = originals.LoadDll(file_name);
   if (call != nullptr) call->module = module;
   return module;
@@ -106,7 +108,7 @@ HMODULE WINAPI LoadDll(LPCSTR file_name) {
 
 FARPROC WINAPI FindProcedure(HMODULE module, LPCSTR name) {
   Call* call = Begin(recorded::GetProcAddressCall(module, name));
-  if (Fails(call)) return nullptr;
+  if (InjectedCode(call)) return nullptr;
   const FARPROC found = originals.FindProcedure(module, name);
   if (found != nullptr && call != nullptr) call->result = 1;
   if (found != nullptr && call != nullptr && call->text == "RegDeleteKeyExA") {
@@ -120,7 +122,7 @@ FARPROC WINAPI FindProcedure(HMODULE module, LPCSTR name) {
 BOOL WINAPI FreeDll(HMODULE module) {
   Call* call = Begin(recorded::FreeLibraryCall(module));
   const BOOL freed = originals.FreeDll(module);
-  return Finish(call, Fails(call) ? FALSE : freed);
+  return Finish(call, InjectedCode(call) ? FALSE : freed);
 }
 
 struct Redirect {
