@@ -139,8 +139,11 @@ TEST_F(ConcurrencyTest, ResultsStateAndHandlesHoldUnderLoad) {
   }
   const auto common = ReadValue(kLocalMachine, TestKeyPath("Shared"), "Common", KEY_WOW64_64KEY);
   ASSERT_TRUE(common);
-  ASSERT_EQ(common.value().data.size(), 4u);
-  EXPECT_LT(common.value().data[0], kThreads);
+  // ASSERT_TRUE has returned when there is no value.
+  // NOLINTBEGIN(bugprone-unchecked-optional-access)
+  ASSERT_EQ(common->data.size(), 4u);
+  EXPECT_LT(common->data[0], kThreads);
+  // NOLINTEND(bugprone-unchecked-optional-access)
   EXPECT_EQ(KeyExists(kLocalMachine, TestKeyPath(), KEY_WOW64_32KEY), RegistryViews() == 1);
 }
 
