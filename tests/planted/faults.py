@@ -181,7 +181,7 @@ ROWS = [
           "  call.result = InjectedFailure() ? 0 : 1;\n", "  call.result = 1;\n",
           [DELETE_KEY_SWEEP], ["did not make the call fail", "failing call 4 (FreeLibrary)"]),
     Fault("recorder_free_library_never_fails", "windows", "tests/wine/import_recorder.cpp",
-          "  return Finish(call, Fails(call) ? FALSE : freed);\n", "  return Finish(call, freed);\n",
+          "  return Finish(call, InjectedCode(call) ? FALSE : freed);\n", "  return Finish(call, freed);\n",
           ["win64/" + DELETE_KEY_SWEEP, "win32/" + DELETE_KEY_SWEEP],
           ["did not make the call fail", "failing call 4 (FreeLibrary)"]),
     # The scripts that run as root.
