@@ -59,3 +59,25 @@ def share_cores(count):
     at once run out of memory."""
     cores = int(os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or len(os.sched_getaffinity(0)))
     os.environ["CMAKE_BUILD_PARALLEL_LEVEL"] = str((cores + count - 1) // count)
+
+
+class Wine:
+    """Programs in the Wine prefix PREFIX, through the suite's WINE_RUN, each
+    with its output in a file in OUT."""
+
+    def __init__(self, wine_run, prefix, out, environment=None):
+        self.wine_run, self.prefix, self.out = wine_run, prefix, pathlib.Path(out)
+        self.environment = environment
+
+    def run(self, *command, output="run.txt"):
+        return run_to_file([self.wine_run, self.prefix, *command], self.out / output,
+                           env=self.environment)
+
+    def reg(self, *arguments):
+        """reg.exe with ARGUMENTS: its exit code and its output."""
+        return self.run("C:\\windows\\system32\\reg.exe", *arguments, output="reg.txt")
+
+    def delete_in_both_views(self, *keys):
+        for key in keys:
+            for view in ("64", "32"):
+                self.reg("delete", key, "/f", f"/reg:{view}")

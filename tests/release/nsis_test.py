@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Installers built with makensis around the release's DLL and NSIS include,
+as a user builds them, and run silently under Wine.
+
+  nsis_test.py example WINE_RUN PREFIX NSIS_EXAMPLE_DIR UNPACKED_RELEASE OUT_DIR
+    The example installer: each result it records is the documented one,
+    every text it wrote reads back the same, its stack is as it found it,
+    and what it leaves is in the 64-bit view only.
+  nsis_test.py edges WINE_RUN PREFIX INCLUDE_DIR DLL OUT_DIR
+    Where a setup meets the include's edges: every macro gives "error",
+    writes nothing and keeps the stack while the DLL cannot be loaded, and
+    works once it can; the DLL is loaded once, and the buffers of long
+    texts are freed; and the macros work in an uninstaller's section. Both
+    in a Unicode installer and in an ANSI one.
+  nsis_test.py long-text WINE_RUN PREFIX INCLUDE_DIR DLL OUT_DIR
+    The longest texts an NSIS string holds, in a Unicode installer: as a
+    value, a value's name and a key path, each read back the same through
+    the wide API; and a text just long enough to need the include's own
+    conversion. Then the same installer without the manifest that makes
+    UTF-8 its code page, as on a Windows before 10 version 1903: every
+    macro refuses with 1113 and nothing is written. Last, an installer in
+    its ANSI code page, Windows-1252, whose accented texts must arrive in
+    that code page, long ones too."""
+import difflib
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "support"))
+import checks  # noqa: E402
+
+NAMES = {
+    "example": ["WINE_RUN", "PREFIX", "NSIS_EXAMPLE_DIR", "UNPACKED_RELEASE", "OUT_DIR"],
+    "edges": ["WINE_RUN", "PREFIX", "INCLUDE_DIR", "DLL", "OUT_DIR"],
+    "long-text": ["WINE_RUN", "PREFIX", "INCLUDE_DIR", "DLL", "OUT_DIR"],
+}
+GIVEN = None
+# A locale whose ANSI code page, under Wine, is 1252.
+WESTERN = dict(os.environ, LC_ALL="en_US.UTF-8")
+
+EXAMPLE_RESULTS = """set InstallDir 0
+set Build 0
+set Hundred 0
+set MinusOne 0
+set Pending 0
+delete parent 5
+delete Step 0
+delete Pending 0
+delete Pending again -1
+text UninstallString 0, read back the same
+text OpenCommand 0, read back the same
+text Quote 0, read back the same
+text Apostrophe 0, read back the same
+text AllQuotes 0, read back the same
+text Dollars 0, read back the same
+text LineBreaks 0, read back the same
+text Empty 0, read back the same
+text Longest 0, read back the same
+longest is 1023 characters
+text Unicode 0, read back the same
+unicode key 0, its name read back the same
+unicode value read back the same
+stack as found"""
+EDGES_RESULTS = """missing: set error
+missing: number error
+missing: delete value error
+missing: delete key error
+loaded: set 0
+long texts: set 0, memory kept
+loaded once
+stack as found"""
+UNINSTALL_RESULTS = """uninstall: delete value 0
+uninstall: delete key 0
+uninstall: delete key again -1
+stack as found"""
+LONG_ROWS = ["Ascii1023", "Utf8Bytes1024", "Cyrillic1000", "Cjk1000", "Cjk1023", "OutsideTheBmp511"]
+LONG_KEYS = ["HKLM\\Software\\Quorvane Long Text", "HKLM\\Software\\QL"]
+
+
+def lines_of(path):
+    return path.read_bytes().decode(errors="replace").replace("\r", "").splitlines()
+
+
+def differences(expected, found):
+    """The lines that differ, as diff shows them: < expected, > found."""
+    marks = {"- ": "< ", "+ ": "> "}
+    return "\n".join(marks[line[:2]] + line[2:] for line in difflib.ndiff(expected, found)
+                     if line[:2] in marks)
+
+
+class NsisTest(unittest.TestCase):
+    def setUp(self):
+        self.out = pathlib.Path(GIVEN["OUT_DIR"])
+        shutil.rmtree(self.out, ignore_errors=True)
+        self.out.mkdir(parents=True)
+        self.wine = checks.Wine(GIVEN["WINE_RUN"], GIVEN["PREFIX"], self.out)
+
+    def makensis(self, script, outfile, include, dll, *defines, what="", environment=None):
+        log = self.out / "makensis.log"
+        code, output = checks.run_to_file(
+            ["makensis", "-V2", "-WX", f"-X!addincludedir {include}", f"-DQUORVANE_DLL_SOURCE={dll}",
+             *defines, f"-DOUTFILE={outfile}", str(script)], log, env=environment)
+        self.assertEqual(code, 0, f"makensis failed{what}\n{output}")
+
+    def install(self, program, *arguments, what="", wine=None):
+        code, output = (wine or self.wine).run(str(program), *arguments)
+        self.assertEqual(code, 0, f"{program.name} failed{what}\n{output}")
+
+    def in_view(self, key, view, *value):
+        code, output = self.wine.reg("query", key, *value, f"/reg:{view}")
+        return code == 0, output
+
+
+class Example(NsisTest):
+    def test_the_example_installer_records_the_documented_results(self):
+        release = pathlib.Path(GIVEN["UNPACKED_RELEASE"])
+        key = "HKLM\\Software\\Quorvane NSIS Example"
+        self.wine.delete_in_both_views(key)
+        installer = self.out / "example.exe"
+        self.makensis(pathlib.Path(GIVEN["NSIS_EXAMPLE_DIR"]) / "example.nsi", installer,
+                      release / "nsis", release / "bin" / "Quorvane.dll")
+        self.install(installer, "/S")
+        results = lines_of(self.out / "quorvane_example.txt")
+        print("\n".join(results))
+        expected = EXAMPLE_RESULTS.splitlines()
+        self.assertEqual(results, expected, "unexpected results:\n" + differences(expected, results))
+
+        there, listed = self.in_view(key, "64")
+        self.assertTrue(there, f"the key is not in the 64-bit view\n{listed}")
+        for pattern, wrong in [(r" +InstallDir +REG_SZ +C:\\Program Files\\Quorvane Example",
+                                "InstallDir is not the 64-bit Program Files folder"),
+                               (r" +Build +REG_DWORD +0x466", "Build is not 0x466"),
+                               (r" +Hundred +REG_DWORD +0x64", "Hundred is not 0x64"),
+                               (r" +MinusOne +REG_DWORD +0xffffffff", "MinusOne is not 0xffffffff")]:
+            self.assertTrue(any(re.fullmatch(pattern, line) for line in listed.splitlines()),
+                            f"{wrong}\n{listed}")
+        self.assertFalse(self.in_view(key + "\\Pending", "64")[0], "the Pending key is still there")
+        self.assertFalse(self.in_view(key, "32")[0], "the installer wrote to the 32-bit view")
+        self.wine.reg("delete", key, "/f", "/reg:64")
+
+
+class Edges(NsisTest):
+    def expect_results(self, program, results, expected, *arguments):
+        self.install(self.out / program, *arguments)
+        written = self.out / results
+        self.assertTrue(written.exists(), f"{program} wrote no {results}")
+        found, wanted = lines_of(written), expected.splitlines()
+        self.assertEqual(found, wanted, differences(wanted, found) + f"\n{program}: unexpected results")
+
+    def test_the_include_at_its_edges(self):
+        key = "HKLM\\Software\\Quorvane Edges"
+        self.wine.delete_in_both_views(key)
+        for build, defines in [("unicode", []), ("ansi", ["-DANSI"])]:
+            with self.subTest(build):
+                for made in self.out.glob("edges*"):
+                    made.unlink()
+                self.makensis(HERE / "edges" / "edges.nsi", self.out / "edges.exe",
+                              GIVEN["INCLUDE_DIR"], GIVEN["DLL"], *defines, what=f" ({build})")
+                self.expect_results("edges.exe", "edges.txt", EDGES_RESULTS, "/S")
+                self.assertTrue(self.in_view(key, "64", "/v", "Text")[0],
+                                f"the set after the DLL was found wrote nothing ({build})")
+                self.assertFalse(self.in_view(key, "64", "/v", "Number")[0],
+                                 f"a call without its DLL wrote a value ({build})")
+                # _?= runs the uninstaller where it is, and waits for it.
+                self.expect_results("edges_uninstall.exe", "edges_uninstall.txt", UNINSTALL_RESULTS,
+                                    "/S", "_?=" + checks.windows_path(self.out))
+                self.assertFalse(self.in_view(key, "64")[0],
+                                 f"the uninstaller left the key ({build})")
+
+
+def long_rows(code, read, long_key, short_key):
+    """The lines of every row, each call giving CODE and reading back READ,
+    and each long key path LONG_KEY (a pattern); then the key path every
+    system takes, SHORT_KEY."""
+    lines = []
+    for row in LONG_ROWS:
+        lines += [f"{row} value {code}, read back {read}", f"{row} name {code}, read back {read}",
+                  f"{row} name deleted {code}", f"{row} key ({long_key})"]
+    lines += [f"Cjk350 value {code}, read back {read}", f"Cjk350 name {code}, read back {read}",
+              f"Cjk350 name deleted {code}", f"Cjk240Key key {short_key}", "stack as found"]
+    return lines
+
+
+class LongText(NsisTest):
+    def run_installer(self, mode, expected, *defines, environment=None):
+        """Builds and runs the installer in OUT_DIR/MODE; each of its lines
+        must match the same line of EXPECTED, a regular expression each."""
+        folder = self.out / mode
+        folder.mkdir()
+        self.makensis(HERE / "long_text" / "long_text.nsi", folder / "long_text.exe",
+                      GIVEN["INCLUDE_DIR"], GIVEN["DLL"], *defines, what=f" ({mode})",
+                      environment=environment)
+        wine = checks.Wine(GIVEN["WINE_RUN"], GIVEN["PREFIX"], folder, environment)
+        self.install(folder / "long_text.exe", "/S", what=f" ({mode})", wine=wine)
+        found = lines_of(folder / "long_text.txt")
+        print("\n".join(found))
+        self.assertEqual(len(found), len(expected),
+                         f"{len(found)} lines, where {len(expected)} were expected ({mode})")
+        for number, (line, pattern) in enumerate(zip(found, expected), 1):
+            self.assertRegex(line, f"^(?:{pattern})$",
+                             f'line {number} ({mode}): "{line}", expected "{pattern}"')
+
+    def test_the_longest_texts_arrive_whole(self):
+        self.wine.delete_in_both_views(*LONG_KEYS)
+        self.run_installer("utf8", long_rows(0, "the same", "whole|refused, nothing written", "whole"))
+        self.wine.delete_in_both_views(*LONG_KEYS)
+        self.run_installer("without_manifest", long_rows(1113, "different", "refused, nothing written",
+                                                         "refused, nothing written"),
+                           "-DWITHOUT_UTF8_MANIFEST", environment=WESTERN)
+        for key in LONG_KEYS:
+            for view in ("64", "32"):
+                self.assertFalse(self.in_view(key, view)[0],
+                                 f"a refusing installer wrote {key} (/reg:{view})")
+        self.wine.delete_in_both_views(*LONG_KEYS)
+        accents = []
+        for row in ("Accents100", "Accents600"):
+            accents += [f"{row} value 0, read back the same", f"{row} name 0, read back the same",
+                        f"{row} name deleted 0"]
+        self.run_installer("ansi_code_page", accents + ["stack as found"], "-DANSI_CODE_PAGE",
+                           environment=WESTERN)
+        self.wine.delete_in_both_views(*LONG_KEYS)
+
+
+if __name__ == "__main__":
+    mode = sys.argv[1] if len(sys.argv) > 1 else ""
+    if mode not in NAMES:
+        print(__doc__)
+        sys.exit(2)
+    del sys.argv[1]
+    GIVEN = checks.arguments(__doc__, NAMES[mode])
+    test_case = {"example": Example, "edges": Edges, "long-text": LongText}[mode]
+    unittest.main(defaultTest=test_case.__name__)
