@@ -7,7 +7,6 @@ import re
 import shutil
 import sys
 import xml.etree.ElementTree as tree
-import zipfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
@@ -24,8 +23,7 @@ class KitRun:
         shutil.rmtree(self.out, ignore_errors=True)
         self.kit = self.out / "a folder with spaces" / "kit"
         self.kit.mkdir(parents=True)
-        with zipfile.ZipFile(kit_zip) as archive:
-            archive.extractall(self.kit)
+        checks.unzip(kit_zip, self.kit)
         self.output = ""
 
     def run(self, prompt):

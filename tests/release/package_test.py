@@ -56,8 +56,7 @@ class PackageTest(unittest.TestCase):
 
     def unpacked(self, zip_path, folder, left_out=None):
         """ZIP unpacked into FOLDER, its own sums checked; the files it holds."""
-        with zipfile.ZipFile(zip_path) as archive:
-            archive.extractall(folder)
+        checks.unzip(zip_path, folder)
         self.assertTrue(sums_check(folder), f"{zip_path.name}: its SHA256SUMS does not check")
         found = sorted(p.relative_to(folder).as_posix() for p in folder.rglob("*") if p.is_file())
         return [f for f in found if not (left_out and re.fullmatch(left_out, f))]

@@ -5,6 +5,8 @@ import os
 import pathlib
 import subprocess
 import sys
+import time
+import zipfile
 
 
 def arguments(doc, names):
@@ -81,3 +83,14 @@ class Wine:
         for key in keys:
             for view in ("64", "32"):
                 self.reg("delete", key, "/f", f"/reg:{view}")
+
+
+def unzip(zip_path, folder):
+    """ZIP_PATH unpacked into FOLDER as unzip does it: each file with the time
+    the zip gives it, not the time of unpacking. A build that installs over
+    the unpacked files then sees every file it changes as newer."""
+    with zipfile.ZipFile(zip_path) as archive:
+        archive.extractall(folder)
+        for info in archive.infolist():
+            stamp = time.mktime(info.date_time + (0, 0, -1))
+            os.utime(pathlib.Path(folder) / info.filename, (stamp, stamp))
