@@ -1,4 +1,4 @@
-# What the release checks share; sourced, after `set -euo pipefail`.
+# What the release's shell checks share; sourced, after `set -euo pipefail`.
 . "$(dirname "${BASH_SOURCE[0]}")/../support/check_helpers.sh"
 
 # Copies the sources as a fresh clone has them, without build output.
@@ -102,16 +102,4 @@ check_secret_files() {
   if grep -v ':$' "$1/environments"; then
     fail "a secret was in the environment of the build or its tools"
   fi
-}
-
-# reg.exe in the test's Wine prefix, its output in $out/reg.txt; the script
-# sets wine_run, prefix and out.
-#   reg ARGUMENTS...
-reg() { "$wine_run" "$prefix" 'C:\windows\system32\reg.exe' "$@" >"$out/reg.txt" 2>&1 </dev/null; }
-
-# Deletes each KEY in both registry views, where it is there.
-#   delete_in_both_views KEY...
-delete_in_both_views() {
-  local key view
-  for key in "$@"; do for view in 64 32; do reg delete "$key" /f /reg:$view || true; done; done
 }
