@@ -126,7 +126,7 @@ class Example(NsisTest):
                       release / "nsis", release / "bin" / "Quorvane.dll")
         self.install(installer, "/S")
         results = lines_of(self.out / "quorvane_example.txt")
-        print("\n".join(results))
+        print("\n".join(results), flush=True)
         expected = EXAMPLE_RESULTS.splitlines()
         self.assertEqual(results, expected, "unexpected results:\n" + differences(expected, results))
 
@@ -198,7 +198,7 @@ class LongText(NsisTest):
         wine = checks.Wine(GIVEN["WINE_RUN"], GIVEN["PREFIX"], folder, environment)
         self.install(folder / "long_text.exe", "/S", what=f" ({mode})", wine=wine)
         found = lines_of(folder / "long_text.txt")
-        print("\n".join(found))
+        print("\n".join(found), flush=True)
         self.assertEqual(len(found), len(expected),
                          f"{len(found)} lines, where {len(expected)} were expected ({mode})")
         for number, (line, pattern) in enumerate(zip(found, expected), 1):

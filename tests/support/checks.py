@@ -17,6 +17,9 @@ def arguments(doc, names):
         sys.exit(2)
     given = dict(zip(names, sys.argv[1:1 + len(names)]))
     del sys.argv[1:1 + len(names)]
+    # What a check prints comes before the failure unittest writes to stderr,
+    # so that a failure ends the output, however CTest captures it.
+    sys.stdout.reconfigure(line_buffering=True)
     return given
 
 
