@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the native tests over the fake registry; the
 # same with AddressSanitizer and UndefinedBehaviorSanitizer, with each fuzz
-# target run for a bounded number of inputs; then the Windows build, with
+# target run for a bounded number of inputs; and the Windows build, with
 # its checks of the DLL, the test hosts under Wine, the release and the test
 # kit. Installs what it needs first. Each is one workflow preset, whose test
 # step runs as many tests at once as CMakePresets.json says.
@@ -15,12 +15,13 @@ run() {
   cmake --workflow --preset "$1"
 }
 
-run native
-# The sanitized build and the Windows one share nothing, and the Wine tests
-# leave most cores waiting, so the two run at once. Each one's output goes
-# to a file and is shown whole when it is done.
+# The three builds share nothing, and the Wine tests leave most cores
+# waiting, so all three run at once. Each one's output goes to a file and
+# is shown whole, in this order, when it is done.
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
+run native >"$logs/native" 2>&1 &
+native=$!
 run sanitize >"$logs/sanitize" 2>&1 &
 sanitize=$!
 # The Windows build's objects go into a cache in its own tree, from which
@@ -31,8 +32,8 @@ CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache \
   run windows >"$logs/windows" 2>&1 &
 windows=$!
 status=0
-wait "$sanitize" || status=1
-cat "$logs/sanitize"
-wait "$windows" || status=1
-cat "$logs/windows"
+for build in native sanitize windows; do
+  wait "${!build}" || status=1
+  cat "$logs/$build"
+done
 exit "$status"
