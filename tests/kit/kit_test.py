@@ -193,12 +193,7 @@ class Notices(KitTest):
 
 
 if __name__ == "__main__":
-    mode = sys.argv[1] if len(sys.argv) > 1 else ""
-    if mode not in NAMES:
-        print(__doc__)
-        sys.exit(2)
-    del sys.argv[1]
-    GIVEN = kit_checks.checks.arguments(__doc__, NAMES[mode])
-    test_case = {"passing": Passing, "not-elevated": NotElevated, "planted": Planted,
-                 "notices": Notices}[mode]
+    GIVEN, test_case = kit_checks.checks.mode_arguments(__doc__, {
+        "passing": (NAMES["passing"], Passing), "not-elevated": (NAMES["not-elevated"], NotElevated),
+        "planted": (NAMES["planted"], Planted), "notices": (NAMES["notices"], Notices)})
     unittest.main(defaultTest=test_case.__name__)

@@ -227,11 +227,7 @@ class LongText(NsisTest):
 
 
 if __name__ == "__main__":
-    mode = sys.argv[1] if len(sys.argv) > 1 else ""
-    if mode not in NAMES:
-        print(__doc__)
-        sys.exit(2)
-    del sys.argv[1]
-    GIVEN = checks.arguments(__doc__, NAMES[mode])
-    test_case = {"example": Example, "edges": Edges, "long-text": LongText}[mode]
+    GIVEN, test_case = checks.mode_arguments(__doc__, {
+        "example": (NAMES["example"], Example), "edges": (NAMES["edges"], Edges),
+        "long-text": (NAMES["long-text"], LongText)})
     unittest.main(defaultTest=test_case.__name__)

@@ -23,6 +23,19 @@ def arguments(doc, names):
     return given
 
 
+def mode_arguments(doc, modes):
+    """For a check run in one of several modes: MODES maps each mode to its
+    argument names and its test case. The arguments of the mode sys.argv[1]
+    names, by name, and its test case; or the usage from DOC and exit code 2."""
+    mode = sys.argv[1] if len(sys.argv) > 1 else ""
+    if mode not in modes:
+        print(doc)
+        sys.exit(2)
+    del sys.argv[1]
+    names, test_case = modes[mode]
+    return arguments(doc, names), test_case
+
+
 def run_to_file(command, output, **options):
     """Runs COMMAND with its input from nothing and its output and errors
     into the file OUTPUT; gives the exit code and the output, without the
