@@ -42,7 +42,7 @@ tests/wine/wine_run.sh "$prefix" --stop
 about="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) cores, \
 Debian $(cat /etc/debian_version), $(wine --version), $(date -u +%Y-%m-%d)"
 printf '%s\n' "$about" >"$results/about.txt"
-bench/alternatives_table.sh "$table" >"$results/alternatives.md"
+python3 bench/alternatives_table.py "$table" >"$results/alternatives.md"
 gnuplot -c bench/alternatives.gp "$table" bench/alternatives.svg "$about"
 echo "== the alternatives as a table ($about)"
 cat "$results/alternatives.md"

@@ -3,7 +3,7 @@
 # build folder; shows the logs and fails when either step does.
 #   build_host.sh TOOLCHAIN SOURCE BUILD_DIR [CMAKE ARGUMENTS...]
 set -euo pipefail
-. "$(dirname "$0")/release_helpers.sh"
+. "$(dirname "$0")/../support/check_helpers.sh"
 arguments 3+ "TOOLCHAIN SOURCE BUILD_DIR [CMAKE ARGUMENTS...]" "$@"
 toolchain=$1
 source=$2

@@ -64,8 +64,9 @@ class BuildInfoTest(unittest.TestCase):
         without_git = dict(os.environ, PATH=f"{no_git}:{os.environ['PATH']}")
         with concurrent.futures.ThreadPoolExecutor(len(copies)) as pool:
             runs = dict(zip(copies, pool.map(
-                lambda copy: checks.package(out / copy, out / f"{copy}.log",
-                                            without_git if copy.endswith("-export") else None),
+                lambda copy: checks.package(
+                    out / copy, out / f"{copy}.log",
+                    environment=without_git if copy.endswith("-export") else None),
                 copies)))
         for copy, (code, output) in runs.items():
             self.assertEqual(code, 0, f"package.sh failed in the {copy}\n{output}")

@@ -3,7 +3,7 @@
 # toolchain, built, and run under Wine beside the release's Quorvane.dll.
 #   cmake_host_test.sh WINE_RUN PREFIX HOST_SOURCE UNPACKED TOOLCHAIN OUT_DIR
 set -euo pipefail
-. "$(dirname "$0")/release_helpers.sh"
+. "$(dirname "$0")/../support/check_helpers.sh"
 arguments 6 "WINE_RUN PREFIX HOST_SOURCE UNPACKED TOOLCHAIN OUT_DIR" "$@"
 wine_run=$1
 prefix=$2

@@ -3,7 +3,7 @@
 # each export as a 32-bit host's compiler refers to it.
 #   import_libraries_test.sh LLVM_NM LIB_DIR
 set -euo pipefail
-. "$(dirname "$0")/release_helpers.sh"
+. "$(dirname "$0")/../support/check_helpers.sh"
 arguments 2 "LLVM_NM LIB_DIR" "$@"
 nm=$1
 lib=$2

@@ -4,7 +4,7 @@
 # runtime, then run under Wine beside the release's Quorvane.dll.
 #   msvc_host_test.sh WINE_RUN PREFIX CC LLD_LINK SYSTEM_LIB_DIR HOST_SOURCE UNPACKED OUT_DIR
 set -euo pipefail
-. "$(dirname "$0")/release_helpers.sh"
+. "$(dirname "$0")/../support/check_helpers.sh"
 arguments 8 "WINE_RUN PREFIX CC LLD_LINK SYSTEM_LIB_DIR HOST_SOURCE UNPACKED OUT_DIR" "$@"
 wine_run=$1
 prefix=$2

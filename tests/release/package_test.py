@@ -7,7 +7,6 @@ unpacked, for the tests that use them.
 
   package_test.py SOURCE_DIR TESTED_DLL OUT_DIR [unittest arguments]"""
 import concurrent.futures
-import hashlib
 import pathlib
 import re
 import shutil
@@ -39,15 +38,6 @@ README_NEVER = ["<!--", "examples/", "tests/", "scripts/", "prefix"]
 README_SAYS = ["under Wine 8.0", "never run on XP", "run-tests.cmd", "SECURITY.md"]
 
 
-def sums_check(folder):
-    """Every file SHA256SUMS in FOLDER lists has that sum."""
-    for line in (folder / "SHA256SUMS").read_text().splitlines():
-        digest, name = line.split("  ", 1)
-        if hashlib.sha256((folder / name).read_bytes()).hexdigest() != digest:
-            return False
-    return True
-
-
 class PackageTest(unittest.TestCase):
     def package(self, copy):
         """package.sh in a fresh copy of the sources; its output."""
@@ -57,7 +47,7 @@ class PackageTest(unittest.TestCase):
     def unpacked(self, zip_path, folder, left_out=None):
         """ZIP unpacked into FOLDER, its own sums checked; the files it holds."""
         checks.unzip(zip_path, folder)
-        self.assertTrue(sums_check(folder), f"{zip_path.name}: its SHA256SUMS does not check")
+        self.assertTrue(checks.sums_check(folder), f"{zip_path.name}: its SHA256SUMS does not check")
         found = sorted(p.relative_to(folder).as_posix() for p in folder.rglob("*") if p.is_file())
         return [f for f in found if not (left_out and re.fullmatch(left_out, f))]
 
@@ -81,7 +71,7 @@ class PackageTest(unittest.TestCase):
 
         dist = out / "dist"
         shutil.copytree(first, dist)
-        self.assertTrue(sums_check(dist), "dist/SHA256SUMS does not check")
+        self.assertTrue(checks.sums_check(dist), "dist/SHA256SUMS does not check")
         listed = [line.split("  ", 1)[1] for line in (dist / "SHA256SUMS").read_text().splitlines()]
         self.assertEqual(listed, [release_zip, kit_zip],
                          f"dist/SHA256SUMS lists {listed}, not the two zips")

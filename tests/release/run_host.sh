@@ -3,7 +3,7 @@
 # its lines, and fails with the number of its checks that failed.
 #   run_host.sh WINE_RUN PREFIX HOST_EXE OUTPUT_FILE
 set -euo pipefail
-. "$(dirname "$0")/release_helpers.sh"
+. "$(dirname "$0")/../support/check_helpers.sh"
 arguments 4 "WINE_RUN PREFIX HOST_EXE OUTPUT_FILE" "$@"
 status=0
 "$1" "$2" "$3" >"$4" 2>&1 </dev/null || status=$?

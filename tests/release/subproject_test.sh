@@ -4,7 +4,7 @@
 # Wine with the documented results.
 #   subproject_test.sh WINE_RUN PREFIX HOST_SOURCE QUORVANE_SOURCE TOOLCHAIN OUT_DIR
 set -euo pipefail
-. "$(dirname "$0")/release_helpers.sh"
+. "$(dirname "$0")/../support/check_helpers.sh"
 arguments 6 "WINE_RUN PREFIX HOST_SOURCE QUORVANE_SOURCE TOOLCHAIN OUT_DIR" "$@"
 wine_run=$1
 prefix=$2

@@ -1,6 +1,7 @@
 """What the checks written in Python share: their arguments, a copy of the
 sources, and running a program with its output in a file, as Wine's must
 be read (a wine server outlives its program and would hold a pipe open)."""
+import hashlib
 import os
 import pathlib
 import subprocess
@@ -64,10 +65,20 @@ def copy_sources(source, target):
         raise RuntimeError(f"could not copy {source}")
 
 
-def package(copy, log, environment=None):
-    """scripts/package.sh in the copy of the sources COPY, its output into
-    LOG; gives its exit code and its output."""
-    return run_to_file(["scripts/package.sh"], log, cwd=copy, env=environment)
+def package(copy, log, *arguments, environment=None):
+    """scripts/package.sh with ARGUMENTS in the copy of the sources COPY,
+    its output into LOG; gives its exit code and its output."""
+    return run_to_file(["scripts/package.sh", *arguments], log, cwd=copy, env=environment)
+
+
+def sums_check(folder):
+    """Every file SHA256SUMS in FOLDER lists has that sum."""
+    folder = pathlib.Path(folder)
+    for line in (folder / "SHA256SUMS").read_text().splitlines():
+        digest, name = line.split("  ", 1)
+        if hashlib.sha256((folder / name).read_bytes()).hexdigest() != digest:
+            return False
+    return True
 
 
 def share_cores(count):
@@ -99,6 +110,12 @@ class Wine:
         for key in keys:
             for view in ("64", "32"):
                 self.reg("delete", key, "/f", f"/reg:{view}")
+
+
+def read_from_zip(zip_path, name):
+    """The bytes of the file NAME in the zip ZIP_PATH."""
+    with zipfile.ZipFile(zip_path) as archive:
+        return archive.read(name)
 
 
 def unzip(zip_path, folder):
