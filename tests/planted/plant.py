@@ -8,7 +8,7 @@ row's words: the evidence that every check of the suite can fail.
 Each preset's rows share copies of the sources in WORK_DIR, each built once
 and then rebuilt incrementally after each fault goes in and after it is
 taken out again; rows of one preset run side by side in up to N copies (2
-by default). A copy is deleted when its rows are done, unless one of them
+by default). The windows copies share one release, made by the first. A copy is deleted when its rows are done, unless one of them
 was not caught. With NAMEs, only those rows. Prints one line per row, and
 exits 1 when a row was not caught or no longer applies."""
 import argparse
@@ -68,6 +68,10 @@ def compiler_cache(source, work):
 # preset fills the cache; the others then build from it side by side.
 WHOLE_BUILD = threading.Lock()
 FIRST_BUILT = {"native": threading.Event(), "windows": threading.Event()}
+# The release the first windows copy made, before any fault: every copy
+# builds the same bytes from the same sources, so the others take it.
+RELEASE_MADE = threading.Event()
+RELEASE_FOLDERS = ("dist", "unpacked")
 
 
 class Copy:
@@ -86,6 +90,7 @@ class Copy:
         self.log.write_bytes(b"")
         self.environment = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=str(cores),
                                 **compiler_cache(source, work))
+        self.release = work / "release"
         if index == 0:
             whole = dict(self.environment, CMAKE_BUILD_PARALLEL_LEVEL=str(len(os.sched_getaffinity(0))))
             try:
@@ -93,10 +98,17 @@ class Copy:
                     self.ready = self.configure_and_build(whole)
             finally:
                 FIRST_BUILT[preset].set()
+            if preset == "windows":
+                try:
+                    self.ready = self.ready and self.make_release()
+                finally:
+                    RELEASE_MADE.set()
         else:
             FIRST_BUILT[preset].wait()
             self.ready = self.configure_and_build(self.environment)
-        self.ready = self.ready and (preset != "windows" or self.make_release())
+            if preset == "windows":
+                RELEASE_MADE.wait()
+                self.ready = self.ready and self.take_release()
 
     def configure_and_build(self, environment):
         # Its release is made from the cache too (tests/release), and it
@@ -109,9 +121,23 @@ class Copy:
 
     def make_release(self):
         """The release once, for the rows whose tests use it without making
-        it again (the windows preset's fixture "release")."""
-        return run(["ctest", "--test-dir", str(self.build), "-R", "^release_package$"],
-                   self.root, self.log, self.environment) == 0
+        it again (the windows preset's fixture "release"), kept in
+        WORK/release for the other copies."""
+        shutil.rmtree(self.release, ignore_errors=True)
+        if run(["ctest", "--test-dir", str(self.build), "-R", "^release_package$"],
+               self.root, self.log, self.environment) != 0:
+            return False
+        for folder in RELEASE_FOLDERS:
+            shutil.copytree(self.build / "tests/release" / folder, self.release / folder, symlinks=True)
+        return True
+
+    def take_release(self):
+        """The release the first copy made, as if this copy had made it."""
+        if not (self.release / RELEASE_FOLDERS[-1]).is_dir():
+            return False
+        for folder in RELEASE_FOLDERS:
+            shutil.copytree(self.release / folder, self.build / "tests/release" / folder, symlinks=True)
+        return True
 
     def refresh_release(self):
         """The release as made once, unpacked, with what the copy's build now
@@ -280,7 +306,8 @@ def main(argv):
                 print(line, flush=True)
 
     threads = []
-    for preset in sorted({r.preset for r in rows}):
+    # The windows rows take the longest: their first copy is built first.
+    for preset in sorted({r.preset for r in rows}, reverse=True):
         rows_left = queue.Queue()
         # First the rows that run the kit, the longest, so that the copies
         # end together; last, the rows that make the release anew, with

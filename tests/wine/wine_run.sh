@@ -56,9 +56,14 @@ fresh_prefix() {
 
 # The fresh prefix of PREFIX's architecture that the prefixes of one build
 # tree are copied from, in the folder named wine that holds them; none for
-# a prefix outside such a folder.
+# a prefix outside such a folder. Build trees that share their fresh
+# prefixes name the folder that holds them in QUORVANE_WINE_TEMPLATES.
 #   template_of PREFIX
 template_of() {
+  if [ -n "${QUORVANE_WINE_TEMPLATES:-}" ]; then
+    echo "$QUORVANE_WINE_TEMPLATES/$(basename "$1")"
+    return
+  fi
   local folder=$1
   while [ "$folder" != / ] && [ "$(basename "$folder")" != wine ]; do folder=$(dirname "$folder"); done
   [ "$folder" = / ] || echo "$folder/.templates/$(basename "$1")"
