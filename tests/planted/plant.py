@@ -36,17 +36,26 @@ def copy_tree(source, target):
     """The sources with their git history, as the work tree has them,
     without build output; the tools that install-deps.sh put in the
     tree's build folder are the tree's own."""
-    top = {"build", "dist"}
-    shutil.copytree(source, target, symlinks=True,
-                    ignore=lambda folder, names: top & set(names) if folder == str(source) else ())
+    # cp, not shutil.copytree: many copies made at once by threads of one
+    # Python take seconds each.
+    target.mkdir(parents=True)
+    entries = [str(e) for e in sorted(source.iterdir()) if e.name not in ("build", "dist")]
+    subprocess.run(["cp", "-a", "-t", str(target), *entries], check=True)
     tools = source / "build" / "tools"
     if tools.is_dir():
         (target / "build").mkdir()
         (target / "build" / "tools").symlink_to(tools)
 
 
+STARTED = time.monotonic()
+
+
 def run(command, cwd, log, environment=None):
+    """COMMAND's output into LOG, after a line that says when it started, so
+    that a log shows where a copy's time went."""
     with open(log, "ab") as out:
+        out.write(f"== {time.monotonic() - STARTED:.1f} s: {' '.join(command)}\n".encode())
+        out.flush()
         return subprocess.call(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT,
                                stdin=subprocess.DEVNULL, env=environment)
 
