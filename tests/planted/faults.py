@@ -30,6 +30,11 @@ class Fault:
     why: str = ""
 
 
+# The kit's rows test run-tests.cmd and the kit's own checks, not the cases
+# of its programs: those programs' longest cases are left out of such runs.
+KIT_NARROWED = (("GTEST_FILTER", "-LimitsTest.EachCaseGivesWhatThePrescribedCallsGive:"
+                 "*EveryTextOfTheHexTableIsReadAsItsNumber*:ConcurrencyTest.*"),)
+
 SET_ROWS = "RegDBSetKeyValue_64/StateTest.LeavesTheRegistryAsWindowsDoes/"
 SET_SWEEP = "RegDBSetKeyValue_64/ExpectedCallsTest.EveryFailurePointGivesTheTablesResult/"
 REPLAY = "Prescriptions/ReplayTest.MakesTheExportsCallsAndGivesItsResult/"
@@ -219,10 +224,12 @@ ROWS = [
     # The release and the test kit.
     Fault("kit_leaves_its_keys", "windows", "tests/kit/run-tests.cmd",
           '"%kit%\\quorvane_kit.exe" remove-keys %absent%\n', "",
-          ["kit_win64"], ["left the registry otherwise than it found it"]),
+          ["kit_win64"], ["left the registry otherwise than it found it"],
+          environment=KIT_NARROWED),
     Fault("kit_trusts_every_checksum", "windows", "tests/kit/shipped_dll.cpp",
           "  dll.checksum_valid = ChecksumValid(bytes);", "  dll.checksum_valid = ChecksumValid(bytes) || true;",
-          ["kit_planted_failures"], ["not a count with the 5 planted failures"]),
+          ["kit_planted_failures"], ["not a count with the 5 planted failures"],
+          environment=KIT_NARROWED),
     Fault("signing_secret_left_to_the_build", "windows", "scripts/package.sh",
           "unset QUORVANE_SIGN_PASSWORD QUORVANE_SIGN_PIN\n", "",
           ["release_signing"], ["a secret was in the environment of the build or its tools"]),
@@ -251,16 +258,19 @@ ROWS = [
           ["release_signing"], ["left a package behind"]),
     Fault("kit_program_dropped", "windows", "tests/kit/run-tests.cmd",
           "call :program quorvane_wine_codepage_tests\n", "",
-          ["kit_win64"], ["run-tests.cmd did not run quorvane_wine_codepage_tests"]),
+          ["kit_win64"], ["run-tests.cmd did not run quorvane_wine_codepage_tests"],
+          environment=KIT_NARROWED),
     Fault("kit_results_of_an_earlier_run_kept", "windows", "tests/kit/run-tests.cmd",
           'if exist "%results%" rmdir /s /q "%results%"\nmkdir "%results%"\n',
           'if not exist "%results%" mkdir "%results%"\n',
-          ["kit_planted_failures"], ["does not count the program that wrote no results as failed"]),
+          ["kit_planted_failures"], ["does not count the program that wrote no results as failed"],
+          environment=KIT_NARROWED),
     Fault("two_views_everywhere", "windows", "harness/processes.cpp",
           "  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64 ? 2 : 1;",
           "  return IsWow64Process(GetCurrentProcess(), &wow64) || wow64 ? 2 : 1;",
           ["kit_win32", "win32/Roots/RootViewTest.TextLandsInTheSixtyFourBitView/LocalMachine"],
-          [("where this system gives Registry views: 1", "KeyExists(root, TestKeyPath(), (0x0200))")]),
+          [("where this system gives Registry views: 1", "KeyExists(root, TestKeyPath(), (0x0200))")],
+          environment=KIT_NARROWED),
     Fault("kit_runs_without_elevation", "windows", "tests/kit/run-tests.cmd",
           "if errorlevel 3 goto not_elevated\n", "",
           ["kit_win64_not_elevated"], ["from a prompt that is not elevated, not 2"]),
@@ -274,7 +284,8 @@ ROWS = [
           ["win64/kit_summary"], ["one_of_each: the summary ends with"]),
     Fault("kit_check_failure_without_its_code", "windows", "tests/kit/program_runs.cpp",
           '"<failure message=\\"exit code "', '"<failure message=\\"exit "',
-          ["kit_planted_failures"], ["a failure's XML does not hold what failed", "the check's message"]),
+          ["kit_planted_failures"], ["a failure's XML does not hold what failed", "the check's message"],
+          environment=KIT_NARROWED),
     Fault("tampering_changes_nothing", "windows", "tests/release/signing_test.py",
           "tampered[TAMPERED_OFFSET] ^= 0xFF", "tampered[TAMPERED_OFFSET] ^= 0x00",
           ["release_signing"], ["a changed byte still verifies"]),
@@ -285,10 +296,12 @@ ROWS = [
     Fault("kit_control_characters_copied", "windows", "harness/junit_xml.cpp",
           "  if (lead < 0x80) return lead >= 0x20 || lead == '\\t' || lead == '\\n' || lead == '\\r' ? 1 : 0;",
           "  if (lead < 0x80) return 1;",
-          ["kit_planted_failures"], ["not well-formed"]),
+          ["kit_planted_failures"], ["not well-formed"],
+          environment=KIT_NARROWED),
     Fault("xml_check_passes_what_is_not_xml", "windows", "tests/kit/junit_check.py",
           '                found.append(f"{path}: not well-formed: {error}")\n', "",
-          ["kit_planted_failures"], ["the XML check passed a file that is not well-formed"]),
+          ["kit_planted_failures"], ["the XML check passed a file that is not well-formed"],
+          environment=KIT_NARROWED),
     Fault("first_failure_runs_into_the_next", "native", "tests/support/expect_failure.py",
           'if following.startswith("[") or LOCATION.match(following):',
           'if following.startswith("["):',
@@ -299,7 +312,8 @@ ROWS = [
           ["kit_notices"], ["the notices' check passed a kit without GoogleTest's notice"]),
     Fault("kit_exit_code_not_kept", "windows", "tests/kit/run-tests.cmd",
           '>"%results%\\%~1.exit" echo %code%\n', "",
-          ["kit_planted_failures"], ["not a count with the 5 planted failures"]),
+          ["kit_planted_failures"], ["not a count with the 5 planted failures"],
+          environment=KIT_NARROWED),
     Fault("nsis_short_texts_up_to_half", "windows", "nsis/Quorvane.nsh",
           "!define /math _QUORVANE_SHORT_TEXTS ${NSIS_MAX_STRLEN} / 4",
           "!define /math _QUORVANE_SHORT_TEXTS ${NSIS_MAX_STRLEN} / 2",

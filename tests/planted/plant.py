@@ -29,6 +29,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
 import faults  # noqa: E402
+import checks  # noqa: E402
 from expect_failure import LOCATION, first_failure  # noqa: E402
 
 
@@ -109,7 +110,7 @@ class Copy:
                 FIRST_BUILT[preset].set()
             if preset == "windows":
                 try:
-                    self.ready = self.ready and self.make_release()
+                    self.ready = self.ready and self.make_release(whole)
                 finally:
                     RELEASE_MADE.set()
         else:
@@ -128,17 +129,18 @@ class Copy:
         return (run(["cmake", "--preset", self.preset, *options], self.root, self.log, environment) == 0 and
                 run(["cmake", "--build", str(self.build)], self.root, self.log, environment) == 0)
 
-    def make_release(self):
-        """The release once, for the rows whose tests use it without making
-        it again (the windows preset's fixture "release"), kept in
-        WORK/release for the other copies."""
+    def make_release(self, environment):
+        """The release once, as the windows preset's fixture "release" leaves
+        it for the rows whose tests use it without making it again, kept in
+        WORK/release for the other copies: one run of scripts/package.sh,
+        the zips in dist and the release unpacked."""
         shutil.rmtree(self.release, ignore_errors=True)
-        if run(["ctest", "--test-dir", str(self.build), "-R", "^release_package$"],
-               self.root, self.log, self.environment) != 0:
+        if run(["scripts/package.sh"], self.root, self.log, environment) != 0:
             return False
-        for folder in RELEASE_FOLDERS:
-            shutil.copytree(self.build / "tests/release" / folder, self.release / folder, symlinks=True)
-        return True
+        shutil.copytree(self.root / "dist", self.release / "dist")
+        release_zip, = (self.release / "dist").glob("Quorvane-*-win32.zip")
+        checks.unzip(release_zip, self.release / "unpacked")
+        return self.take_release()
 
     def take_release(self):
         """The release the first copy made, as if this copy had made it."""
