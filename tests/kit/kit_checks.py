@@ -2,6 +2,7 @@
 unzips it, run-tests.cmd run by Windows' own cmd from a prompt, and what
 its report, its results and the registry show afterwards."""
 import hashlib
+import os
 import pathlib
 import re
 import shutil
@@ -29,10 +30,14 @@ class KitRun:
     def run(self, prompt):
         """run-tests.cmd from the prompt PROMPT (quorvane_elevated or
         quorvane_limited), as a user runs it; its output is shown, and kept.
-        Gives its exit code."""
+        Gives its exit code. QUORVANE_KIT_GTEST_FILTER, when set, is the
+        GTEST_FILTER of this run alone, which narrows what the kit's
+        programs run."""
+        narrowed = os.environ.get("QUORVANE_KIT_GTEST_FILTER")
         code, self.output = checks.run_to_file(
             [self.wine_run, self.prefix, prompt, "cmd", "/c",
-             checks.windows_path(self.kit / "run-tests.cmd")], self.out / "run.txt")
+             checks.windows_path(self.kit / "run-tests.cmd")], self.out / "run.txt",
+            env=dict(os.environ, GTEST_FILTER=narrowed) if narrowed else None)
         # Flushed now, so that a failure, which unittest writes to stderr,
         # comes after the run it is about.
         print(self.output, flush=True)

@@ -31,8 +31,9 @@ class Fault:
 
 
 # The kit's rows test run-tests.cmd and the kit's own checks, not the cases
-# of its programs: those programs' longest cases are left out of such runs.
-KIT_NARROWED = (("GTEST_FILTER", "-LimitsTest.EachCaseGivesWhatThePrescribedCallsGive:"
+# of its programs: those programs' longest cases are left out of their kit
+# runs (and of nothing else, such as the listing of a copy's tests).
+KIT_NARROWED = (("QUORVANE_KIT_GTEST_FILTER", "-LimitsTest.EachCaseGivesWhatThePrescribedCallsGive:"
                  "*EveryTextOfTheHexTableIsReadAsItsNumber*:ConcurrencyTest.*"),)
 
 SET_ROWS = "RegDBSetKeyValue_64/StateTest.LeavesTheRegistryAsWindowsDoes/"
