@@ -8,8 +8,9 @@ row's words: the evidence that every check of the suite can fail.
 Each preset's rows share copies of the sources in WORK_DIR, each built once
 and then rebuilt incrementally after each fault goes in and after it is
 taken out again; rows of one preset run side by side in up to N copies (2
-by default). The windows copies share one release, made by the first. A copy is deleted when its rows are done, unless one of them
-was not caught. With NAMEs, only those rows. Prints one line per row, and
+by default). The windows copies share one release, made by the first. A
+copy is deleted when its rows are done, unless one of them was not
+caught. With NAMEs, only those rows. Prints one line per row, and
 exits 1 when a row was not caught or no longer applies."""
 import argparse
 import hashlib
