@@ -20,7 +20,12 @@ class KitRun:
     """The kit unzipped into OUT/a folder with spaces/kit, in a Wine prefix."""
 
     def __init__(self, wine_run, prefix, kit_zip, out):
-        self.wine_run, self.prefix, self.out = wine_run, prefix, pathlib.Path(out)
+        self.out = pathlib.Path(out)
+        # QUORVANE_KIT_GTEST_FILTER, when set, is the GTEST_FILTER of the
+        # kit's programs alone, which narrows what they run.
+        narrowed = os.environ.get("QUORVANE_KIT_GTEST_FILTER")
+        self.wine = checks.Wine(wine_run, prefix, self.out,
+                                dict(os.environ, GTEST_FILTER=narrowed) if narrowed else None)
         shutil.rmtree(self.out, ignore_errors=True)
         self.kit = self.out / "a folder with spaces" / "kit"
         self.kit.mkdir(parents=True)
@@ -30,14 +35,9 @@ class KitRun:
     def run(self, prompt):
         """run-tests.cmd from the prompt PROMPT (quorvane_elevated or
         quorvane_limited), as a user runs it; its output is shown, and kept.
-        Gives its exit code. QUORVANE_KIT_GTEST_FILTER, when set, is the
-        GTEST_FILTER of this run alone, which narrows what the kit's
-        programs run."""
-        narrowed = os.environ.get("QUORVANE_KIT_GTEST_FILTER")
-        code, self.output = checks.run_to_file(
-            [self.wine_run, self.prefix, prompt, "cmd", "/c",
-             checks.windows_path(self.kit / "run-tests.cmd")], self.out / "run.txt",
-            env=dict(os.environ, GTEST_FILTER=narrowed) if narrowed else None)
+        Gives its exit code."""
+        code, self.output = self.wine.run(prompt, "cmd", "/c",
+                                          checks.windows_path(self.kit / "run-tests.cmd"))
         # Flushed now, so that a failure, which unittest writes to stderr,
         # comes after the run it is about.
         print(self.output, flush=True)
@@ -49,9 +49,7 @@ class KitRun:
         keys = []
         for root in ("HKLM\\Software", "HKCU\\Software"):
             for view in ("64", "32"):
-                _, listed = checks.run_to_file(
-                    [self.wine_run, self.prefix, "C:\\windows\\system32\\reg.exe", "query", root,
-                     f"/reg:{view}"], self.out / "keys.txt")
+                _, listed = self.wine.reg("query", root, f"/reg:{view}")
                 keys += [f"{line} (/reg:{view})" for line in listed.splitlines()
                          if "quorvane" in line.lower()]
         return keys

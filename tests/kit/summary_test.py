@@ -56,6 +56,7 @@ class SummaryTest(unittest.TestCase):
         out = pathlib.Path(GIVEN["OUT_DIR"])
         shutil.rmtree(out, ignore_errors=True)
         out.mkdir(parents=True)
+        wine = checks.Wine(GIVEN["WINE_RUN"], GIVEN["PREFIX"], out)
         for name, programs, last, code in CASES:
             with self.subTest(name):
                 folder = out / name
@@ -64,9 +65,8 @@ class SummaryTest(unittest.TestCase):
                     if results is not None:
                         (folder / f"TEST-{program}.xml").write_text(results)
                     (folder / f"{program}.exit").write_text(f"{exit_code}\n")
-                status, output = checks.run_to_file(
-                    [GIVEN["WINE_RUN"], GIVEN["PREFIX"], GIVEN["KIT_EXE"], "summary",
-                     checks.windows_path(folder), *programs], out / f"{name}.txt")
+                status, output = wine.run(GIVEN["KIT_EXE"], "summary", checks.windows_path(folder),
+                                          *programs, output=f"{name}.txt")
                 lines = output.splitlines()
                 said = lines[-1] if lines else ""
                 self.assertEqual(said, last,
