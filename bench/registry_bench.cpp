@@ -13,6 +13,8 @@
 //     As the test kit runs it: each export against the calls by hand, with
 //     their flush, for at most about 8 seconds, and the figures also as the
 //     properties of RESULTS_DIR\TEST-benchmark.xml (JUnit XML).
+//     QUORVANE_KIT_BENCH_SECONDS, when set, is that limit instead: a number
+//     of seconds from 0.1 to 8.
 
 #include <windows.h>
 
@@ -76,6 +78,24 @@ struct Options {
   AlternativesOptions alternatives = {31, 50, "", ""};
 };
 
+constexpr double kKitSeconds = 8;
+
+// The kit's limit, from QUORVANE_KIT_BENCH_SECONDS where a quicker run asks
+// for less; false where that is not a number of seconds the kit takes.
+bool ReadKitSeconds(double& seconds) {
+  const char* given = std::getenv("QUORVANE_KIT_BENCH_SECONDS");
+  if (given == nullptr) {
+    seconds = kKitSeconds;
+    return true;
+  }
+  char* end = nullptr;
+  seconds = std::strtod(given, &end);
+  if (end != given && *end == '\0' && seconds >= 0.1 && seconds <= kKitSeconds) return true;
+  std::printf("QUORVANE_KIT_BENCH_SECONDS is \"%s\", not a number of seconds from 0.1 to %g\n",
+              given, kKitSeconds);
+  return false;
+}
+
 bool ReadArguments(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--short") == 0) {
@@ -97,7 +117,6 @@ bool ReadArguments(int argc, char** argv, Options& options) {
       options.results = argv[++i];
       options.rounds = 1000;
       options.batch = 10;
-      options.seconds = 8;
     } else {
       return false;
     }
@@ -270,6 +289,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool kit = !options.results.empty();
+  if (kit && !ReadKitSeconds(options.seconds)) return 2;
   if (!kit) MeasureLoading(options);
   MeasureExports(options);
   if (!kit && options.alternatives.rounds > 0) MeasureAlternatives(options.alternatives);

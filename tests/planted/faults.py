@@ -31,10 +31,12 @@ class Fault:
 
 
 # The kit's rows test run-tests.cmd and the kit's own checks, not the cases
-# of its programs: those programs' longest cases are left out of their kit
-# runs (and of nothing else, such as the listing of a copy's tests).
+# of its programs or its figures: those programs' longest cases are left out
+# of their kit runs (and of nothing else, such as the listing of a copy's
+# tests), and its benchmark is short.
 KIT_NARROWED = (("QUORVANE_KIT_GTEST_FILTER", "-LimitsTest.EachCaseGivesWhatThePrescribedCallsGive:"
-                 "*EveryTextOfTheHexTableIsReadAsItsNumber*:ConcurrencyTest.*"),)
+                 "*EveryTextOfTheHexTableIsReadAsItsNumber*:ConcurrencyTest.*"),
+                ("QUORVANE_KIT_BENCH_SECONDS", "0.5"))
 
 SET_ROWS = "RegDBSetKeyValue_64/StateTest.LeavesTheRegistryAsWindowsDoes/"
 SET_SWEEP = "RegDBSetKeyValue_64/ExpectedCallsTest.EveryFailurePointGivesTheTablesResult/"
@@ -274,7 +276,8 @@ ROWS = [
           environment=KIT_NARROWED),
     Fault("kit_runs_without_elevation", "windows", "tests/kit/run-tests.cmd",
           "if errorlevel 3 goto not_elevated\n", "",
-          ["kit_win64_not_elevated"], ["from a prompt that is not elevated, not 2"]),
+          ["kit_win64_not_elevated"], ["from a prompt that is not elevated, not 2"],
+          environment=KIT_NARROWED),
     Fault("pkcs11_pin_in_the_uri_read_as_written", "windows", "scripts/package.sh",
           "plain_uri=$(printf '%b' \"${key_uri//%/\\\\x}\" | tr '[:upper:]' '[:lower:]')",
           "plain_uri=$key_uri",
@@ -340,6 +343,13 @@ ROWS = [
           "  for (const REGSAM view : {KEY_WOW64_64KEY}) {\n"
           "    const std::vector<std::string> found = ViewState(view);",
           ["bench_state_check_IN_BOTH_VIEWS"], ["the include / the exports from C"]),
+    Fault("kit_bench_seconds_ignored", "windows", "bench/registry_bench.cpp",
+          "seconds <= kKitSeconds) return true;",
+          "seconds <= kKitSeconds) return (seconds = kKitSeconds) > 0;",
+          ["bench_kit_seconds"], ["asked for 0.2 s"]),
+    Fault("kit_bench_takes_any_seconds", "windows", "bench/registry_bench.cpp",
+          "seconds >= 0.1 && seconds <= kKitSeconds", "seconds >= 0.1",
+          ["bench_kit_seconds"], ['QUORVANE_KIT_BENCH_SECONDS="9" gave 0']),
     Fault("set_leaks_its_key", "windows", "operations/set_key_value.cpp",
           "  const FlushedKey key(created);\n",
           "  struct { HKEY handle; HKEY get() const { return handle; } } const key{created};\n",
