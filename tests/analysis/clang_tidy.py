@@ -78,8 +78,9 @@ def main(argv):
         return entry["file"], run.returncode, found, run.stdout
 
     # Reading every source takes minutes of CPU: the suite's other tests,
-    # which wait on Wine, go first.
-    os.nice(10)
+    # which wait on Wine, go first. One source takes seconds.
+    if not only:
+        os.nice(10)
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0))) as pool:
         for file, code, found, output in pool.map(tidy, entries):

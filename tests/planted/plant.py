@@ -7,8 +7,9 @@ row's words: the evidence that every check of the suite can fail.
 
 Each preset's rows share copies of the sources in WORK_DIR, each built once
 and then rebuilt incrementally after each fault goes in and after it is
-taken out again; rows of one preset run side by side in up to N copies (2
-by default). The windows copies share one release, made by the first. A
+taken out again; the windows rows run side by side in up to N copies (2 by
+default), the native rows, done in seconds, in half as many. The
+windows copies share one release, made by the first. A
 copy is deleted when its rows are done, unless one of them was not
 caught. With NAMEs, only those rows. Prints one line per row, and
 exits 1 when a row was not caught or no longer applies."""
@@ -76,11 +77,13 @@ def compiler_cache(source, work):
 
 # One copy is built whole at a time: each build takes every core already,
 # and several whole builds at once run out of memory. The first copy of a
-# preset fills the cache; the others then build from it side by side.
+# preset fills the cache; the others then build from it side by side. The
+# windows copies, whose rows take the longest, are built first.
 WHOLE_BUILD = threading.Lock()
 FIRST_BUILT = {"native": threading.Event(), "windows": threading.Event()}
-# The release the first windows copy made, before any fault: every copy
-# builds the same bytes from the same sources, so the others take it.
+BUILT_BEFORE = {"native": "windows"}
+# The release, made once from the sources before any fault: every copy
+# builds the same bytes from the same sources, so the windows copies take it.
 RELEASE_MADE = threading.Event()
 RELEASE_FOLDERS = ("dist", "unpacked")
 
@@ -104,22 +107,22 @@ class Copy:
         self.release = work / "release"
         if index == 0:
             whole = dict(self.environment, CMAKE_BUILD_PARALLEL_LEVEL=str(len(os.sched_getaffinity(0))))
+            if preset == "windows":
+                # package.sh builds in a folder of its own, beside the copy's.
+                threading.Thread(target=self.make_release, args=(whole, work / "release.log")).start()
+            if preset in BUILT_BEFORE:
+                FIRST_BUILT[BUILT_BEFORE[preset]].wait()
             try:
                 with WHOLE_BUILD:
                     self.ready = self.configure_and_build(whole)
             finally:
                 FIRST_BUILT[preset].set()
-            if preset == "windows":
-                try:
-                    self.ready = self.ready and self.make_release(whole)
-                finally:
-                    RELEASE_MADE.set()
         else:
             FIRST_BUILT[preset].wait()
             self.ready = self.configure_and_build(self.environment)
-            if preset == "windows":
-                RELEASE_MADE.wait()
-                self.ready = self.ready and self.take_release()
+        if preset == "windows":
+            RELEASE_MADE.wait()
+            self.ready = self.ready and self.take_release()
 
     def configure_and_build(self, environment):
         # Its release is made from the cache too (tests/release), and it
@@ -130,18 +133,19 @@ class Copy:
         return (run(["cmake", "--preset", self.preset, *options], self.root, self.log, environment) == 0 and
                 run(["cmake", "--build", str(self.build)], self.root, self.log, environment) == 0)
 
-    def make_release(self, environment):
+    def make_release(self, environment, log):
         """The release once, as the windows preset's fixture "release" leaves
         it for the rows whose tests use it without making it again, kept in
-        WORK/release for the other copies: one run of scripts/package.sh,
-        the zips in dist and the release unpacked."""
-        shutil.rmtree(self.release, ignore_errors=True)
-        if run(["scripts/package.sh"], self.root, self.log, environment) != 0:
-            return False
-        shutil.copytree(self.root / "dist", self.release / "dist")
-        release_zip, = (self.release / "dist").glob("Quorvane-*-win32.zip")
-        checks.unzip(release_zip, self.release / "unpacked")
-        return self.take_release()
+        WORK/release for the copies: one run of scripts/package.sh, the zips
+        in dist and the release unpacked."""
+        try:
+            shutil.rmtree(self.release, ignore_errors=True)
+            if run(["scripts/package.sh"], self.root, log, environment) == 0:
+                shutil.copytree(self.root / "dist", self.release / "dist")
+                release_zip, = (self.release / "dist").glob("Quorvane-*-win32.zip")
+                checks.unzip(release_zip, self.release / "unpacked")
+        finally:
+            RELEASE_MADE.set()
 
     def take_release(self):
         """The release the first copy made, as if this copy had made it."""
@@ -194,6 +198,18 @@ class Copy:
         run(["ctest", "--test-dir", str(self.build), "-R", f"^({names})(  # .*)?$", *kept,
              "-j", str(len(tests)), "--output-junit", str(results), "--timeout", "900"], self.root, self.log,
             {**self.environment, **dict(environment)})
+
+
+# The tests that take a row longest: those that run the kit, analyse
+# sources or build the release again, each some 15 to 20 seconds where most
+# take a few.
+LONG_TESTS = re.compile(r"kit_(win64|win32|planted_failures)(_not_elevated)?|clang_tidy|"
+                        r"release_signing(_pkcs11)?|release_build_info|bench_kit_seconds")
+
+
+def rough_seconds(row):
+    """About how long ROW's tests run, for the order rows are handed out in."""
+    return 15 if any(LONG_TESTS.fullmatch(t) for t in row.tests) else 3
 
 
 def outcomes(results):
@@ -291,7 +307,8 @@ def main(argv):
     reports = {}
     lock = threading.Lock()
 
-    # The native rows are done in seconds; the windows copies share the cores.
+    copies = {"windows": arguments.jobs, "native": max(1, arguments.jobs // 2)}
+    # The windows copies share the cores.
     cores = max(2, len(os.sched_getaffinity(0)) // arguments.jobs)
 
     def worker(preset, index, rows_left):
@@ -318,18 +335,20 @@ def main(argv):
                 print(line, flush=True)
 
     threads = []
-    # The windows rows take the longest: their first copy is built first.
-    for preset in sorted({r.preset for r in rows}, reverse=True):
+    # A preset without rows builds no copy for the others to wait for.
+    for preset, built in FIRST_BUILT.items():
+        if not any(r.preset == preset for r in rows):
+            built.set()
+    for preset in sorted({r.preset for r in rows}):
         rows_left = queue.Queue()
-        # First the rows that run the kit, the longest, so that the copies
-        # end together; last, the rows that make the release anew, with
-        # their fault in it: a copy that has run one keeps that release.
+        # The longest rows first, so that the copies end together; last,
+        # the rows that make the release anew, with their fault in it: a
+        # copy that has run one keeps that release.
         mine = sorted((r for r in rows if r.preset == preset),
-                      key=lambda r: ("release_package" in r.tests,
-                                     not any(t.startswith("kit_") for t in r.tests)))
+                      key=lambda r: ("release_package" in r.tests, -rough_seconds(r)))
         for row in mine:
             rows_left.put(row)
-        for index in range(min(arguments.jobs, len(mine))):
+        for index in range(min(copies[preset], len(mine))):
             threads.append(threading.Thread(target=worker, args=(preset, index, rows_left)))
     for thread in threads:
         thread.start()
