@@ -8,11 +8,11 @@ row's words: the evidence that every check of the suite can fail.
 Each preset's rows share copies of the sources in WORK_DIR, each built once
 and then rebuilt incrementally after each fault goes in and after it is
 taken out again; the windows rows run side by side in up to N copies (2 by
-default), the native rows, done in seconds, in half as many. The
-windows copies share one release, made by the first. A
-copy is deleted when its rows are done, unless one of them was not
-caught. With NAMEs, only those rows. Prints one line per row, and
-exits 1 when a row was not caught or no longer applies."""
+default), the native rows, done in seconds, in half as many. The windows
+copies share one release, made once. A copy is deleted when its rows are
+done, unless one of them was not caught. With NAMEs, only those rows.
+Prints one line per row, and exits 1 when a row was not caught or no
+longer applies."""
 import argparse
 import hashlib
 import os
