@@ -106,10 +106,13 @@ copy_prefix() {
   fi
   [ "${1:-}" != --make ] || exit 0
   # A persistent server (stopped by --stop, or a while after the last
-  # program) spares every program the start of a new one.
+  # program) spares every program the start of a new one. One started here
+  # is seen up, with a program of Wine's own, before any other program
+  # comes to it; one that runs already (which -p60 fails on) was.
   # Nothing started here may keep the lock: fd 9 is closed for each.
-  wineserver -p60 >>"$log" 2>&1 </dev/null 9>&- || true  # fails when one is running
-  wine cmd /c exit >>"$log" 2>&1 </dev/null 9>&-
+  if wineserver -p60 >>"$log" 2>&1 </dev/null 9>&-; then
+    wine cmd /c exit >>"$log" 2>&1 </dev/null 9>&-
+  fi
 } 9>"$WINEPREFIX.lock"
 
 # Anything the program starts that stays on (Wine starts its desktop process
