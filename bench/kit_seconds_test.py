@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The kit's benchmark within the limit QUORVANE_KIT_BENCH_SECONDS sets: a
-quicker run than its usual 8 seconds, with all its figures; a value that is
-no number of seconds it takes stops it, saying so, before it measures.
+quicker run than its usual 8 seconds, stopped by that limit before its
+rounds run out; a value that is no number of seconds it takes stops it,
+saying so, before it measures.
 
   kit_seconds_test.py WINE_RUN PREFIX BENCH_EXE OUT_DIR"""
 import os
@@ -36,7 +37,7 @@ class KitSecondsTest(unittest.TestCase):
         print(output)
         return code, output, results / "TEST-benchmark.xml"
 
-    def test_a_shorter_limit_gives_every_figure_sooner(self):
+    def test_a_shorter_limit_stops_it_sooner(self):
         code, _, xml = self.run_bench(str(ASKED))
         self.assertEqual(code, 0, "the benchmark failed")
         suite = tree.parse(xml).getroot().find("testsuite")
