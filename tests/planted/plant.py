@@ -77,8 +77,9 @@ def compiler_cache(source, work):
 
 # One copy is built whole at a time: each build takes every core already,
 # and several whole builds at once run out of memory. The first copy of a
-# preset fills the cache; the others then build from it side by side. The
-# windows copies, whose rows take the longest, are built first.
+# preset fills the cache; the others, and the release, then build from it
+# side by side. The windows copies, whose rows take the longest, are built
+# first.
 WHOLE_BUILD = threading.Lock()
 FIRST_BUILT = {"native": threading.Event(), "windows": threading.Event()}
 BUILT_BEFORE = {"native": "windows"}
@@ -107,9 +108,6 @@ class Copy:
         self.release = work / "release"
         if index == 0:
             whole = dict(self.environment, CMAKE_BUILD_PARALLEL_LEVEL=str(len(os.sched_getaffinity(0))))
-            if preset == "windows":
-                # package.sh builds in a folder of its own, beside the copy's.
-                threading.Thread(target=self.make_release, args=(whole, work / "release.log")).start()
             if preset in BUILT_BEFORE:
                 FIRST_BUILT[BUILT_BEFORE[preset]].wait()
             try:
@@ -117,6 +115,9 @@ class Copy:
                     self.ready = self.configure_and_build(whole)
             finally:
                 FIRST_BUILT[preset].set()
+            if preset == "windows":
+                # package.sh builds in a folder of its own, beside this one.
+                threading.Thread(target=self.make_release, args=(whole, work / "release.log")).start()
         else:
             FIRST_BUILT[preset].wait()
             self.ready = self.configure_and_build(self.environment)
@@ -138,12 +139,13 @@ class Copy:
         it for the rows whose tests use it without making it again, kept in
         WORK/release for the copies: one run of scripts/package.sh, the zips
         in dist and the release unpacked."""
+        dist, unpacked = (self.release / folder for folder in RELEASE_FOLDERS)
         try:
             shutil.rmtree(self.release, ignore_errors=True)
             if run(["scripts/package.sh"], self.root, log, environment) == 0:
-                shutil.copytree(self.root / "dist", self.release / "dist")
-                release_zip, = (self.release / "dist").glob("Quorvane-*-win32.zip")
-                checks.unzip(release_zip, self.release / "unpacked")
+                shutil.copytree(self.root / "dist", dist)
+                release_zip, = dist.glob("Quorvane-*-win32.zip")
+                checks.unzip(release_zip, unpacked)
         finally:
             RELEASE_MADE.set()
 
