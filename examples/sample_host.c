@@ -1,18 +1,21 @@
 /* A 32-bit host calling Quorvane.dll: writes a text and a number into the
  * 64-bit view, reads them back through both views (on 64-bit Windows; 32-bit
- * Windows has only one), then deletes them. */
+ * Windows has only one), then deletes them.
+ *   sample_host.exe [KEY]
+ * KEY, below HKEY_LOCAL_MACHINE, is "Software\Quorvane Sample" unless
+ * given. */
 #include <stdio.h>
 #include <windows.h>
 
 #include "quorvane.h"
 
-static const char kKey[] = "Software\\Quorvane Sample";
+static const char* key_path = "Software\\Quorvane Sample";
 
 static void show(const char* name, REGSAM view, const char* view_name) {
   HKEY key;
   char data[64];
   DWORD size = sizeof data, type = 0;
-  LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ | view, &key);
+  LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key_path, 0, KEY_READ | view, &key);
   if (result == ERROR_SUCCESS) {
     result = RegQueryValueExA(key, name, NULL, &type, (BYTE*)data, &size);
     RegCloseKey(key);
@@ -44,13 +47,14 @@ static HMODULE load_quorvane(void) {
   return LoadLibraryW(path);
 }
 
-int main(void) {
+int main(int argc, char** argv) {
   HMODULE quorvane = load_quorvane();
   RegDBSetKeyValue_64_Fn set_value;
   RegDeleteValue_64_Fn delete_value;
   RegDBDelKey_64_Fn delete_key;
   LONG text, number, value_deleted, key_deleted;
   BOOL wow64 = FALSE;
+  if (argc > 1) key_path = argv[1];
   if (quorvane == NULL) {
     printf("Quorvane.dll not found (%lu)\n", GetLastError());
     return 1;
@@ -65,8 +69,8 @@ int main(void) {
     return 1;
   }
 
-  text = set_value(HKEY_LOCAL_MACHINE, kKey, "Text", QUORVANE_TYPE_TEXT, "hello, 64-bit world");
-  number = set_value(HKEY_LOCAL_MACHINE, kKey, "Number", QUORVANE_TYPE_NUMBER, "1f");
+  text = set_value(HKEY_LOCAL_MACHINE, key_path, "Text", QUORVANE_TYPE_TEXT, "hello, 64-bit world");
+  number = set_value(HKEY_LOCAL_MACHINE, key_path, "Number", QUORVANE_TYPE_NUMBER, "1f");
   printf("RegDBSetKeyValue_64 text: %ld, number: %ld\n", text, number);
   show("Text", KEY_WOW64_64KEY, "64-bit");
   show("Number", KEY_WOW64_64KEY, "64-bit");
@@ -76,8 +80,8 @@ int main(void) {
     printf("  32-bit Windows has one registry view: the values are in it\n");
   }
 
-  value_deleted = delete_value(HKEY_LOCAL_MACHINE, kKey, "Text");
-  key_deleted = delete_key(HKEY_LOCAL_MACHINE, kKey);
+  value_deleted = delete_value(HKEY_LOCAL_MACHINE, key_path, "Text");
+  key_deleted = delete_key(HKEY_LOCAL_MACHINE, key_path);
   printf("RegDeleteValue_64: %ld, RegDBDelKey_64: %ld\n", value_deleted, key_deleted);
   show("Number", KEY_WOW64_64KEY, "64-bit");
 

@@ -45,10 +45,13 @@ command -v git >/dev/null || fail "needs git, to clone the tree into the root"
 root=$tree/build/roots/$release
 mkdir -p "$tree/build/roots"
 
-# Whether anything is mounted at or below PATH, in this namespace. The
-# mount table writes a blank, a tab, a line feed and a backslash in octal.
+# Whether anything is mounted at or below PATH, a real path as the mount
+# table names them, in this namespace. The mount table writes a blank, a
+# tab, a line feed and a backslash in octal; PATH reaches awk through its
+# environment, where no escape is read.
 mounted_below() {
-  awk -v path="$1" '
+  path=$1 awk '
+    BEGIN { path = ENVIRON["path"] }
     {
       point = $2
       gsub(/\\040/, " ", point); gsub(/\\011/, "\t", point); gsub(/\\012/, "\n", point)
@@ -57,11 +60,21 @@ mounted_below() {
     }
     END { exit !found }' /proc/self/mounts
 }
-# Deletes PATH, never while anything is mounted in it, and never beyond
-# its own file system.
+# Deletes PATH, by its real path, through any link, never while anything
+# is mounted in it, and never beyond its own file system.
 remove() {
-  if mounted_below "$1"; then fail "something is still mounted below $1: not deleting it"; fi
-  rm -rf --one-file-system "$1"
+  local path
+  path=$(realpath -m -- "$1")
+  if mounted_below "$path"; then fail "something is still mounted below $1: not deleting it"; fi
+  rm -rf --one-file-system -- "$path"
+}
+# Its input written to FILE, a new file: whatever is at FILE, a link among
+# them, goes first, and the file is then made only if nothing took its
+# place, never through a link. MODE: who may read it, as a umask.
+#   write_new FILE [UMASK]
+write_new() {
+  rm -f -- "$1"
+  (umask "${2:-022}" && set -o noclobber && cat >"$1")
 }
 
 # The URI of the Debian packages the host's apt uses, not its security ones.
@@ -99,12 +112,12 @@ fi
 # A new clone each run, so that no earlier build is reused.
 remove "$root/src"
 git clone -q --no-local "$tree" "$root/src"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+write_new "$root/etc/resolv.conf" </etc/resolv.conf
 host_bundle=/etc/ssl/certs/ca-certificates.crt
 environment=(PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root
              LANG=C.UTF-8 TERM=dumb DEBIAN_FRONTEND=noninteractive "CI=${CI:-}")
 if [ -f "$host_bundle" ]; then
-  cp "$host_bundle" "$root/etc/host-ca-certificates.crt"
+  write_new "$root/etc/host-ca-certificates.crt" <"$host_bundle"
   environment+=(NODE_EXTRA_CA_CERTS=/etc/host-ca-certificates.crt
                 SSL_CERT_FILE=/etc/host-ca-certificates.crt)
 fi
@@ -115,10 +128,8 @@ done
 # them from a file only root can read, and deletes it before the command.
 handed_over=$root/.quorvane-environment
 trap 'rm -f "$handed_over"' EXIT
-(
-  umask 077
-  for setting in "${environment[@]}"; do printf 'export %s=%q\n' "${setting%%=*}" "${setting#*=}"; done
-) >"$handed_over"
+for setting in "${environment[@]}"; do printf 'export %s=%q\n' "${setting%%=*}" "${setting#*=}"; done |
+  write_new "$handed_over" 077
 
 echo "== $release: $command"
 # In a mount namespace of its own: /proc, /sys and a /dev made here, not the

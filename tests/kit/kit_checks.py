@@ -6,13 +6,23 @@ import os
 import pathlib
 import re
 import shutil
+import subprocess
 import sys
+import time
 import xml.etree.ElementTree as tree
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
 import junit_check  # noqa: E402
 
+# The roots, and the keys below them, where the kit's tests write.
+KIT_ROOTS = ("HKEY_LOCAL_MACHINE\\Software", "HKEY_CURRENT_USER\\Software", "HKEY_LOCAL_MACHINE",
+             "HKEY_CLASSES_ROOT", "HKEY_USERS", "HKEY_CURRENT_CONFIG")
+# Keys of a user's own whose names the kit's checks have used, and one
+# below the tests' own key: a run leaves each as it found it.
+USERS_KEYS = ("HKEY_LOCAL_MACHINE\\Software\\Quorvane Sample",
+              "HKEY_LOCAL_MACHINE\\Software\\QuorvaneReaderTest",
+              "HKEY_CURRENT_USER\\Software\\QuorvaneTests\\Mine")
 CLOSING_COUNT = re.compile(r"^[0-9]+ passed, [0-9]+ failed, [0-9]+ skipped$", re.MULTILINE)
 
 
@@ -44,15 +54,61 @@ class KitRun:
         return code
 
     def quorvane_keys(self):
-        """The keys directly below HKLM\\Software and HKCU\\Software, in both
-        views, whose names the kit's tests give theirs, each with its view."""
-        keys = []
-        for root in ("HKLM\\Software", "HKCU\\Software"):
-            for view in ("64", "32"):
-                _, listed = self.wine.reg("query", root, f"/reg:{view}")
-                keys += [f"{line} (/reg:{view})" for line in listed.splitlines()
-                         if "quorvane" in line.lower()]
-        return keys
+        """Every key whose name holds "quorvane" directly below each root the
+        kit's tests write to, in both views, with all below it: its lines as
+        reg.exe shows them, each with its view."""
+        found = []
+        for (root, view), listed in self.reg_queries([(root, view) for root in KIT_ROOTS
+                                                      for view in ("64", "32")]).items():
+            found += [(line, view) for line in listed if "quorvane" in line.lower()
+                      and line.startswith("HKEY_") and line.count("\\") == root.count("\\") + 1]
+        return [f"{line} (/reg:{view})" for (key, view), listed in self.reg_queries(found, "/s").items()
+                for line in listed]
+
+    def reg_queries(self, keys, *options):
+        """reg query of each KEY, VIEW of KEYS, with OPTIONS: the lines each
+        shows, without blank ones, by KEY, VIEW."""
+        shown = self.cmd_script([f'C:\\windows\\system32\\reg.exe query "{key}" {" ".join(options)} '
+                                 f"/reg:{view}" for key, view in keys])
+        return {key: [line for line in lines if line.strip()] for key, lines in zip(keys, shown)}
+
+    def cmd_script(self, commands):
+        """COMMANDS, one after the other, in one run of cmd: the lines each
+        showed."""
+        script = self.out / "commands.cmd"
+        script.write_text("@echo off\r\n" + "".join(f"echo ==={index}\r\n{command}\r\n"
+                                                     for index, command in enumerate(commands)))
+        _, output = self.wine.run("cmd", "/c", checks.windows_path(script), output="commands.txt")
+        shown = [[] for _ in commands]
+        current = None
+        for line in output.splitlines():
+            if line.startswith("===") and line[3:].isdigit():
+                current = shown[int(line[3:])]
+            elif current is not None:
+                current.append(line.rstrip())
+        return shown
+
+    def add_users_keys(self):
+        """A key of a user's own, with a value, at each name the kit's
+        checks have used or use, in both views."""
+        self.cmd_script([f'C:\\windows\\system32\\reg.exe add "{key}" /v UserSetting /d mine /f /reg:{view}'
+                         for key in USERS_KEYS for view in ("64", "32")])
+
+    def interrupt(self, prompt):
+        """run-tests.cmd from the prompt PROMPT, stopped, with every program
+        of the prefix, once its first test program has begun."""
+        begun = self.kit / "results" / "quorvane_wine_tests.log"
+        with open(self.out / "interrupted.txt", "wb") as out:
+            process = subprocess.Popen(
+                [self.wine.wine_run, self.wine.prefix, prompt, "cmd", "/c",
+                 checks.windows_path(self.kit / "run-tests.cmd")],
+                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, env=self.wine.environment)
+            deadline = time.monotonic() + 300
+            while process.poll() is None and time.monotonic() < deadline and not (
+                    begun.exists() and begun.stat().st_size > 0):
+                time.sleep(0.2)
+            subprocess.call([self.wine.wine_run, self.wine.prefix, "--stop"])
+            process.wait()
 
     def report_says(self, label, value):
         """The first line of the report with LABEL gives it VALUE, or what it

@@ -8,7 +8,9 @@ spaces, then run-tests.cmd by Windows' own cmd from a prompt.
     views of a 32-bit process there) and names the DLL it tested; the run
     exits 0, counts no failed case and SKIPPED skipped ones, leaves the
     registry as it found it, writes only valid JUnit XML, and its benchmark
-    leaves its figures.
+    leaves its figures. A user's keys at the names its checks use, in
+    both views, are left as they were, and its helper deletes no key it
+    did not make, whatever mask it is given.
   kit_test.py not-elevated WINE_RUN PREFIX KIT_ZIP LIMITED_EXE OUT_DIR
     From a prompt that is not elevated: run-tests.cmd says so, exits 2,
     writes nothing below HKEY_LOCAL_MACHINE and leaves no results folder.
@@ -19,6 +21,7 @@ spaces, then run-tests.cmd by Windows' own cmd from a prompt.
     show no failure and that exits with 3, a check for cmd.exe that fails
     with control characters XML cannot hold in its output, and a
     Quorvane.dll with one byte changed where its code does not reach.
+    Before it, a run stopped in the middle, whose keys this one removes.
     run-tests.cmd must exit 1 and count the five failures, its report must
     tell the changed DLL apart, every XML file must still be valid JUnit
     XML, each failure must hold what failed, and the registry must be as
@@ -29,6 +32,7 @@ spaces, then run-tests.cmd by Windows' own cmd from a prompt.
     linked from (MAP_DIR: the linker maps) and what it imports, and each
     has its manifest; with a notice taken out, the check refuses it."""
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -38,6 +42,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import failures_kept  # noqa: E402
 import junit_check  # noqa: E402
 import kit_checks  # noqa: E402
+from kit_checks import checks  # noqa: E402
 
 NAMES = {
     "passing": ["WINE_RUN", "PREFIX", "KIT_ZIP", "ELEVATED_EXE", "OUT_DIR", "CODE_PAGE", "VIEWS",
@@ -64,18 +69,36 @@ class KitTest(unittest.TestCase):
         if problem:
             self.fail(problem)
 
-    def expect_keys_as_before(self, run, before):
+    def expect_keys_as_before(self, run, before, what="run-tests.cmd"):
         after = run.quorvane_keys()
-        self.assertEqual(after, before, "run-tests.cmd left the registry otherwise than it found "
+        self.assertEqual(after, before, f"{what} left the registry otherwise than it found "
                          f'it: before "{before}", after "{after}"')
+
+    def expect_only_masks_taken(self, run, before):
+        """remove-keys refuses what keys-absent cannot give, such as the
+        exit code of one that was interrupted, and given every key, deletes
+        only those the kit made."""
+        tool = checks.windows_path(run.kit / "quorvane_kit.exe")
+        refused = ""
+        for mask in (str(-1073741510), "1x", "", str(1 << 30)):
+            code, refused = run.wine.run(tool, "remove-keys", mask, output="refused.txt")
+            self.assertEqual(code, 2, f'remove-keys took "{mask}", which keys-absent never gives: '
+                             f"{refused}")
+        every = re.search(r"from 0 to ([0-9]+)", refused)
+        self.assertIsNotNone(every, f"remove-keys did not say which masks it takes: {refused}")
+        code, output = run.wine.run(tool, "remove-keys", every.group(1), output="every.txt")
+        self.assertEqual(code, 0, f"remove-keys {every.group(1)} exited with {code}: {output}")
+        self.expect_keys_as_before(run, before, f"remove-keys {every.group(1)}, after the run,")
 
 
 class Passing(KitTest):
     def test_the_kit_passes_and_says_what_it_ran_on(self):
         run = self.kit_run()
+        run.add_users_keys()
         before = run.quorvane_keys()
         status = run.run(GIVEN["ELEVATED_EXE"])
         self.expect_keys_as_before(run, before)
+        self.expect_only_masks_taken(run, before)
         for label, value in [("Elevated:", "yes"), ("ANSI code page:", GIVEN["CODE_PAGE"]),
                              ("Registry views:", GIVEN["VIEWS"])]:
             self.expect_none(run.report_says(label, value))
@@ -130,7 +153,7 @@ class Planted(KitTest):
         # Results of an earlier run, which this run must not report: the
         # program planted to write none would otherwise pass with them.
         results = kit / "results"
-        results.mkdir()
+        results.mkdir(exist_ok=True)
         (results / "TEST-quorvane_wine_utf8_tests.xml").write_text(
             '<testsuites tests="1" failures="0"><testsuite name="S" tests="1" failures="0">'
             '<testcase name="P"/></testsuite></testsuites>\n')
@@ -138,10 +161,14 @@ class Planted(KitTest):
 
     def test_each_planted_failure_is_counted_and_kept(self):
         run = self.kit_run()
-        self.plant(run.kit)
+        run.add_users_keys()
         before = run.quorvane_keys()
+        # What a run cut short leaves, the next one removes.
+        run.interrupt(GIVEN["ELEVATED_EXE"])
+        self.assertNotEqual(run.quorvane_keys(), before, "the interrupted run left no keys to remove")
+        self.plant(run.kit)
         status = run.run(GIVEN["ELEVATED_EXE"])
-        self.expect_keys_as_before(run, before)
+        self.expect_keys_as_before(run, before, "run-tests.cmd, after an interrupted run,")
         self.assertEqual(status, 1, f"run-tests.cmd exited with {status}, not 1, on a failing run")
         last = run.closing_count()
         self.assertRegex(last, r"^[1-9][0-9]* passed, 5 failed, [0-9]+ skipped$",

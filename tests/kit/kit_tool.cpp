@@ -24,11 +24,13 @@
 //     kit's SHA256SUMS lists is said to be one, and not failed: a setup's
 //     own signed copy is such a DLL.
 //   quorvane_kit keys-absent
-//     Exits with a mask of the keys the kit's tests are given (see
-//     kKitKeys) that are not there now.
+//     Makes each of the keys the kit's tests are given (see kKitKeys) that
+//     is not there now, marked as the kit's, and exits with a mask of the
+//     keys that carry the mark.
 //   quorvane_kit remove-keys MASK
-//     Deletes, with all below them, the keys of MASK: a run ends with the
-//     registry as it found it.
+//     Deletes, with all below them, the keys of MASK that carry the kit's
+//     mark: a run ends with the registry as it found it. Exits 2, deleting
+//     nothing, when MASK is not a mask keys-absent gives.
 //   quorvane_kit summary RESULTS_DIR NAME...
 //     Counts the test cases by the counts in the XML of each NAME, prints one
 //     line per program and "N passed, N failed, N skipped" over all of them. A program
@@ -38,7 +40,6 @@
 // Each job is in a file of its own: system_report, program_runs, kit_keys.
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,8 +58,8 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "program") == 0) return RunProgram(argv[2], argv[3]);
   if (argc == 4 && std::strcmp(argv[1], "check") == 0) return RunCheck(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "dll") == 0) return ReportDll(argv[2]);
-  if (argc == 2 && std::strcmp(argv[1], "keys-absent") == 0) return KeysAbsent();
-  if (argc == 3 && std::strcmp(argv[1], "remove-keys") == 0) return RemoveKeys(std::atoi(argv[2]));
+  if (argc == 2 && std::strcmp(argv[1], "keys-absent") == 0) return MarkAbsentKeys();
+  if (argc == 3 && std::strcmp(argv[1], "remove-keys") == 0) return RemoveMarkedKeys(argv[2]);
   std::fprintf(stderr,
                "usage: quorvane_kit report | views | program RESULTS_DIR NAME | "
                "check RESULTS_DIR NAME | dll RESULTS_DIR | keys-absent | remove-keys MASK | "

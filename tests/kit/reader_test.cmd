@@ -3,11 +3,12 @@ rem Windows' own reg.exe, a reader that shares no code with Quorvane, must
 rem see what a 32-bit host wrote through Quorvane.dll in the 64-bit view;
 rem where the system has a 32-bit view apart from it, not there; and the key
 rem gone after RegDBDelKey_64. The programs are the ones beside this file.
+rem The key is this test's own, below the tests' own key.
 rem   reader_test.cmd        (exit code 0: passed)
 rem Each step tests errorlevel itself: Wine's cmd does not always honour ||.
 setlocal EnableExtensions
 set "here=%~dp0"
-set "key=HKLM\Software\QuorvaneReaderTest"
+set "key=HKLM\Software\QuorvaneTests\ReaderTest"
 set "reg=%SystemRoot%\System32\reg.exe"
 set "out=%TEMP%\quorvane_reader_test.txt"
 
@@ -15,13 +16,13 @@ set "out=%TEMP%\quorvane_reader_test.txt"
 set "views=%errorlevel%"
 echo registry views: %views%
 
-rem What an earlier, failed run may have left, in either view.
+rem What an earlier, failed run may have left of this key, in either view.
 "%reg%" delete "%key%" /f /reg:64 >nul 2>&1
 "%reg%" delete "%key%" /f /reg:32 >nul 2>&1
 
-"%here%quorvane_write.exe" set "Software\QuorvaneReaderTest" Text 1 "seen by reg"
+"%here%quorvane_write.exe" set "Software\QuorvaneTests\ReaderTest" Text 1 "seen by reg"
 if errorlevel 1 (echo setting Text failed & goto failed)
-"%here%quorvane_write.exe" set "Software\QuorvaneReaderTest" Number 4 1f
+"%here%quorvane_write.exe" set "Software\QuorvaneTests\ReaderTest" Number 4 1f
 if errorlevel 1 (echo setting Number failed & goto failed)
 
 "%reg%" query "%key%" /v Text /reg:64 >"%out%" 2>&1
@@ -39,7 +40,7 @@ type "%out%"
 if "%views%"=="2" if "%found_32%"=="0" (echo reg /reg:32 finds the key: the value went to the 32-bit view & goto failed)
 if "%views%"=="1" if not "%found_32%"=="0" (echo reg /reg:32 does not find the key in the one view & goto failed)
 
-"%here%quorvane_write.exe" delete-key "Software\QuorvaneReaderTest"
+"%here%quorvane_write.exe" delete-key "Software\QuorvaneTests\ReaderTest"
 if errorlevel 1 (echo deleting the key failed & goto failed)
 "%reg%" query "%key%" /reg:64 >"%out%" 2>&1
 if not errorlevel 1 (type "%out%" & echo the key is still there after RegDBDelKey_64 & goto failed)

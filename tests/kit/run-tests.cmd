@@ -21,7 +21,9 @@ echo.
 
 if exist "%results%" rmdir /s /q "%results%"
 mkdir "%results%"
-rem The keys the tests are given that are not there now go again at the end.
+rem The keys the tests are given that are not there now are made, marked as
+rem the kit's, before anything is written; the marked ones go at the end,
+rem with what an interrupted run left in them.
 "%kit%\quorvane_kit.exe" keys-absent
 set "absent=%errorlevel%"
 set "programs="

@@ -1,21 +1,24 @@
 @echo off
 rem The sample host, beside this file, must succeed and show its values in
 rem the 64-bit view: under WoW64 in that view only, on 32-bit Windows in its
-rem one view, claiming no 32-bit view apart from it.
+rem one view, claiming no 32-bit view apart from it. It writes below the
+rem tests' own key, never to the sample's own "Software\Quorvane Sample",
+rem which may be a user's.
 rem   sample_host_test.cmd   (exit code 0: passed)
 rem Each step tests errorlevel itself: Wine's cmd does not always honour ||.
 setlocal EnableExtensions
 set "here=%~dp0"
-set "key=HKLM\Software\Quorvane Sample"
+set "key=Software\QuorvaneTests\SampleHostTest"
 set "reg=%SystemRoot%\System32\reg.exe"
 set "out=%TEMP%\quorvane_sample_host_test.txt"
 
 "%here%quorvane_kit.exe" views
 set "views=%errorlevel%"
-"%reg%" delete "%key%" /f /reg:64 >nul 2>&1
-"%reg%" delete "%key%" /f /reg:32 >nul 2>&1
+rem What an earlier, failed run may have left of this test's key, in either view.
+"%reg%" delete "HKLM\%key%" /f /reg:64 >nul 2>&1
+"%reg%" delete "HKLM\%key%" /f /reg:32 >nul 2>&1
 
-"%here%sample_host.exe" >"%out%" 2>&1
+"%here%sample_host.exe" "%key%" >"%out%" 2>&1
 set "status=%errorlevel%"
 type "%out%"
 if not "%status%"=="0" (echo the sample host failed with %status% & goto failed)

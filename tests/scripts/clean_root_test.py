@@ -63,25 +63,34 @@ def in_namespace(mounts, command, env=None):
 
 class CleanRootNeverDeletesThroughAMount(unittest.TestCase):
     CASES = [
-        # (what, the real tree, the path the script is run through)
-        ("a tree reached through a link", "real", "link"),
-        ("a tree at a path with a blank", "with blank/tree", "with blank/tree"),
+        # (what, the real tree, the path the script is run through, where
+        # its build folder really is, the mount below the root)
+        ("a tree reached through a link", "real", "link", None, "src/mounted"),
+        ("a tree at a path with a blank", "with blank/tree", "with blank/tree", None, "src/mounted"),
+        ("a tree at a path with a backslash", "with\\nbackslash/tree", "with\\nbackslash/tree", None,
+         "src/mounted"),
+        ("a build folder that is a link", "tree", "tree", "elsewhere", "src/mounted"),
+        ("a mount at the clone itself", "tree", "tree", None, "src"),
     ]
 
     def test_a_mount_in_the_root_stops_it_and_survives(self):
-        for what, real, reached in self.CASES:
+        for what, real, reached, build, mount in self.CASES:
             with self.subTest(what):
                 out = OUT_DIR / "mounts"
                 remove(out)
+                if build:
+                    (out / build).mkdir(parents=True)
+                    (out / real).mkdir(parents=True)
+                    (out / real / "build").symlink_to(out / build)
                 root = make_tree(out / real)
                 if reached != real:
                     (out / reached).symlink_to(out / real)
-                mounted = root / "src/mounted"
-                mounted.mkdir()
+                mounted = root / mount
+                mounted.mkdir(exist_ok=True)
                 outside = out / "outside"
                 outside.mkdir()
                 (outside / "keep").write_text("not the root's")
-                run = in_namespace([(outside, mounted, False)],
+                run = in_namespace([(outside, mounted.resolve(), False)],
                                    ["bash", str(out / reached / "scripts/clean-root.sh"), "bookworm", "true"])
                 self.assertTrue((outside / "keep").exists(), "the file behind the mount was deleted")
                 self.assertNotEqual(run.returncode, 0, "clean-root.sh went on with a mount in the root")
@@ -109,6 +118,37 @@ class CleanRootHandsOverTheProxyInAFile(unittest.TestCase):
         self.assertEqual(run.returncode, 0, "the proxy's setting was lost, or shown on a command line:\n"
                          + run.stdout + run.stderr)
         self.assertFalse((root / ".quorvane-environment").exists(), "the settings' file was left behind")
+
+
+class CleanRootWritesOnlyNewFilesInTheRoot(unittest.TestCase):
+    HANDED_OVER = [".quorvane-environment", "etc/resolv.conf", "etc/host-ca-certificates.crt"]
+
+    def test_no_link_is_followed_and_the_settings_are_private_from_the_start(self):
+        out = OUT_DIR / "links"
+        remove(out)
+        root = make_tree(out / "tree")
+        victims = out / "outside"
+        victims.mkdir()
+        for index, name in enumerate(self.HANDED_OVER):
+            (victims / str(index)).write_text("not the root's")
+            (root / name).symlink_to(victims / str(index))
+        # The settings' file as it is when the root is entered: an unshare
+        # of the test's own takes the place of the real one, and stops there.
+        fake = out / "fake"
+        fake.mkdir()
+        (fake / "unshare").write_text('#!/bin/sh\nstat -c %a "$root/.quorvane-environment" >"$mode"\n')
+        (fake / "unshare").chmod(0o755)
+        mode = out / "mode"
+        env = dict(os.environ, PATH=f"{fake}:{os.environ['PATH']}", root=str(root), mode=str(mode),
+                   https_proxy="http://user:secret@proxy.invalid:3128")
+        run = subprocess.run(["bash", str(out / "tree/scripts/clean-root.sh"), "bookworm", "true"],
+                             stdin=subprocess.DEVNULL, capture_output=True, text=True, env=env)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        for index, name in enumerate(self.HANDED_OVER):
+            self.assertEqual((victims / str(index)).read_text(), "not the root's",
+                             f"clean-root.sh wrote through the link {name} in the root")
+        self.assertEqual(mode.read_text().strip(), "600",
+                         "the proxy's settings were handed over in a file others may read")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,9 @@
 // The key below HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER, in each view,
 // that holds every test's own.
 constexpr char kTestsKeyPath[] = "Software\\QuorvaneTests";
+// Its name alone: the key directly below a root that holds the tests' own
+// there (HKEY_CLASSES_ROOT, HKEY_USERS, HKEY_CURRENT_CONFIG).
+constexpr const char* kTestsKeyName = kTestsKeyPath + sizeof "Software";
 
 // "<suite>.<test>" of the running test, with any '/' made '_'.
 std::string TestKeyName();

@@ -181,8 +181,8 @@ class LimitsTest : public OwnKeyTest {
     for (const Place& place : c.places) DeleteTree(place.root, place.path, place.view);
   }
 
-  // A key of this test's own below a root other than HKEY_LOCAL_MACHINE.
-  std::string Own() const { return "QuorvaneTests." + TestKeyName(); }
+  // A key of this test's own directly below a root, in the tests' key there.
+  std::string Own() const { return std::string(kTestsKeyName) + "\\" + TestKeyName(); }
 
   std::vector<LimitCase> Cases() const {
     const REGSAM k64 = KEY_WOW64_64KEY;
