@@ -222,7 +222,7 @@ class TokenSigning(SigningTest):
         uri = self.token()
         certificate = str(self.out / "certificate.pem")
         pin_file = self.out / "pin"
-        pin_file.write_text(self.secret)
+        private_file(pin_file, self.secret)
         module, pin = {"QUORVANE_PKCS11_MODULE": str(MODULE)}, {"QUORVANE_SIGN_PIN": self.secret}
         value = self.secret
         for with_pin in (f"{uri};pin-value={value}", f"{uri}?pin-value={value}",
