@@ -23,8 +23,7 @@
 # while the table of planted faults runs, with its copies of the tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The real path, as the mount table names it, not one through a link.
-tree=$(pwd -P)
+tree=$PWD
 . scripts/apt_get.sh
 fail() { echo "clean-root.sh: $1" >&2; exit 1; }
 
@@ -45,29 +44,8 @@ command -v git >/dev/null || fail "needs git, to clone the tree into the root"
 root=$tree/build/roots/$release
 mkdir -p "$tree/build/roots"
 
-# Whether anything is mounted at or below PATH, a real path as the mount
-# table names them, in this namespace. The mount table writes a blank, a
-# tab, a line feed and a backslash in octal; PATH reaches awk through its
-# environment, where no escape is read.
-mounted_below() {
-  path=$1 awk '
-    BEGIN { path = ENVIRON["path"] }
-    {
-      point = $2
-      gsub(/\\040/, " ", point); gsub(/\\011/, "\t", point); gsub(/\\012/, "\n", point)
-      gsub(/\\134/, "\\", point)
-      if (point == path || index(point, path "/") == 1) found = 1
-    }
-    END { exit !found }' /proc/self/mounts
-}
-# Deletes PATH, by its real path, through any link, never while anything
-# is mounted in it, and never beyond its own file system.
-remove() {
-  local path
-  path=$(realpath -m -- "$1")
-  if mounted_below "$path"; then fail "something is still mounted below $1: not deleting it"; fi
-  rm -rf --one-file-system -- "$path"
-}
+# Deletes PATH as scripts/remove_tree.sh does: never through a mount.
+remove() { scripts/remove_tree.sh "$1" || fail "not deleting $1"; }
 # Its input written to FILE, a new file: whatever is at FILE, a link among
 # them, goes first, and the file is then made only if nothing took its
 # place, never through a link. MODE: who may read it, as a umask.

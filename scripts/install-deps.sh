@@ -42,12 +42,23 @@ want_release=(llvm lld osslsigncode openssl ca-certificates softhsm2 opensc
 want_npm=()
 command -v npm >/dev/null 2>&1 || want_npm=(npm)
 osslsigncode_needed=2.9
-# The one apt source the script may add; it touches no other.
+# The one apt source the script may add; it touches no other. It is
+# trusted with Debian's archive keyring alone.
 backports_list=/etc/apt/sources.list.d/quorvane-backports.list
+debian_keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 # Whether version A is at least version B.
 at_least() { [ "$(printf '%s\n%s\n' "$2" "$1" | sort -V | head -n 1)" = "$2" ]; }
+# Whether the InRelease of the CODENAME release at URI, as apt keeps it,
+# is signed with Debian's archive keyring.
+#   signed_by_debian URI
+signed_by_debian() {
+  local uri=${1%/}
+  local file
+  file=/var/lib/apt/lists/$(printf '%s' "${uri#*://}" | tr / _)_dists_${codename}_InRelease
+  [ -f "$file" ] && gpgv --keyring "$debian_keyring" "$file" >/dev/null 2>&1
+}
 osslsigncode_version() {
   osslsigncode --version 2>/dev/null | sed -n '1s/^osslsigncode \([0-9.]*\).*/\1/p'
 }
@@ -102,19 +113,24 @@ if ! at_least "${candidate:-0}" "$osslsigncode_needed"; then
   backports=$codename-backports
   if ! apt-cache policy | grep -q " $backports/main"; then
     # The URI of Debian's own archive for this release, as apt reads it:
-    # the entry whose Release file says Debian, not a third party's.
-    debian_uri=$(apt-cache policy | awk -v suite="$codename/main" '
-      $3 == suite && $1 ~ /^[0-9]+$/ { uri = $2; next }
-      uri != "" && /release / && /o=Debian,/ && /l=Debian,/ && /n='"$codename"',/ { print uri; exit }
-      { uri = "" }')
+    # the first entry whose Release file says Debian and whose InRelease,
+    # as apt keeps it, Debian's archive keyring signs. An entry that only
+    # says so, a third party's, is passed over.
+    debian_uri=
+    for uri in $(apt-cache policy | awk -v suite="$codename/main" '
+        $3 == suite && $1 ~ /^[0-9]+$/ { uri = $2; next }
+        uri != "" && /release / && /o=Debian,/ && /l=Debian,/ && /n='"$codename"',/ { print uri }
+        { uri = "" }'); do
+      if signed_by_debian "$uri"; then debian_uri=$uri; break; fi
+    done
     [ -n "$debian_uri" ] || {
-      echo "install-deps.sh: found no Debian $codename archive in apt's sources, to add" \
-           "$backports to for osslsigncode $osslsigncode_needed" >&2
+      echo "install-deps.sh: found no Debian $codename archive signed with $debian_keyring in" \
+           "apt's sources, to add $backports to for osslsigncode $osslsigncode_needed" >&2
       exit 1
     }
     echo "install-deps.sh: adding $backports from $debian_uri, in $backports_list, for osslsigncode $osslsigncode_needed"
-    printf '# Added by Quorvane'"'"'s scripts/install-deps.sh, for osslsigncode %s.\ndeb %s %s main\n' \
-      "$osslsigncode_needed" "$debian_uri" "$backports" |
+    printf '# Added by Quorvane'"'"'s scripts/install-deps.sh, for osslsigncode %s.\ndeb [signed-by=%s] %s %s main\n' \
+      "$osslsigncode_needed" "$debian_keyring" "$debian_uri" "$backports" |
       "${sudo_cmd[@]}" tee "$backports_list" >/dev/null
     apt_get update -qq
   fi

@@ -51,6 +51,16 @@ def copy_tree(source, target):
 
 
 STARTED = time.monotonic()
+# The one remover of trees that may hold mounts (scripts/remove_tree.sh).
+REMOVE_TREE = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "remove_tree.sh"
+
+
+def remove_tree(path):
+    """PATH deleted, never through a mount; raises with the remover's words
+    when it is not deleted whole."""
+    removed = subprocess.run([str(REMOVE_TREE), str(path)], capture_output=True, text=True)
+    if removed.returncode != 0:
+        raise RuntimeError(removed.stderr.strip() or f"{path} was not deleted")
 
 
 def run(command, cwd, log, environment=None):
@@ -99,8 +109,7 @@ class Copy:
         self.preset = preset
         self.build = self.root / "build" / preset
         self.log = work / f"{preset}-{index}.log"
-        if self.root.exists():
-            subprocess.run(["rm", "-rf", "--one-file-system", str(self.root)], check=True)
+        remove_tree(self.root)
         copy_tree(source, self.root)
         self.log.write_bytes(b"")
         self.environment = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=str(cores),
@@ -313,8 +322,24 @@ def main(argv):
     # The windows copies share the cores.
     cores = max(2, len(os.sched_getaffinity(0)) // arguments.jobs)
 
+    broken = []
+
+    def report_broken(problem):
+        with lock:
+            broken.append(problem)
+            print(f"BROKEN COPY: {problem}", flush=True)
+
     def worker(preset, index, rows_left):
-        copy = Copy(arguments.source.resolve(), arguments.work, preset, index, cores)
+        try:
+            copy = Copy(arguments.source.resolve(), arguments.work, preset, index, cores)
+        except (OSError, RuntimeError, subprocess.SubprocessError) as error:
+            # Said at once; the other copies, which may wait for this one,
+            # go on without it and take its rows.
+            report_broken(f"the {preset} copy {index} could not be made: {error}")
+            FIRST_BUILT[preset].set()
+            if preset == "windows":
+                RELEASE_MADE.set()
+            return
         all_caught = copy.ready
         while True:
             try:
@@ -323,7 +348,10 @@ def main(argv):
                 # A copy is many gigabytes with its Wine prefixes: kept only
                 # where a row of its own was not caught, to be looked into.
                 if all_caught:
-                    subprocess.run(["rm", "-rf", "--one-file-system", str(copy.root)])
+                    try:
+                        remove_tree(copy.root)
+                    except RuntimeError as error:
+                        report_broken(f"the {preset} copy {index} could not be deleted: {error}")
                 return
             started = time.monotonic()
             problem = "the copy did not build" if not copy.ready else plant(copy, row, arguments.work)
@@ -358,7 +386,7 @@ def main(argv):
         thread.join()
     missed = [name for name, (problem, _) in reports.items() if problem is not None]
     print(f"{len(reports) - len(missed)} of {len(rows)} planted faults caught")
-    sys.exit(1 if missed or len(reports) != len(rows) else 0)
+    sys.exit(1 if missed or broken or len(reports) != len(rows) else 0)
 
 
 if __name__ == "__main__":

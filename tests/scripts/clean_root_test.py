@@ -18,7 +18,7 @@ import unittest
 import as_root
 
 SOURCE_DIR, OUT_DIR = as_root.arguments()
-SCRIPTS = ["scripts/clean-root.sh", "scripts/apt_get.sh"]
+SCRIPTS = ["scripts/clean-root.sh", "scripts/apt_get.sh", "scripts/remove_tree.sh"]
 # Built from two parts wherever a command line could show it, so that only
 # a leak of the setting itself can be found.
 TOKEN = ("s3cret", "-token")

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """scripts/install-deps.sh on a Debian 12 whose osslsigncode is too old: it
-may add bookworm-backports in a file of its own, from Debian's URI only,
+may add bookworm-backports in a file of its own, from the URI of the entry
+Debian's archive keyring signs, with that keyring only,
 and must leave every existing apt source as it was, Debian's in both
 formats and a third party's among them; a second run adds nothing more.
 The workflow validator comes from the committed lockfile, with no install
-scripts, and only where it is missing.
+scripts, and only where it is missing or its lockfile changed.
 
   install_deps_test.py SOURCE_DIR OUT_DIR
 
@@ -24,11 +25,20 @@ import as_root
 SOURCE_DIR, OUT_DIR = as_root.arguments()
 DEBIAN = "http://deb.example.org/debian"
 THIRD_PARTY = "file:/srv/localrepo"
+# A third party's archive whose Release file says it is Debian's, listed
+# first: only Debian's archive keyring tells the two apart.
+IMPOSTOR = "http://mirror.example.net/debian"
+KEYRING = "/usr/share/keyrings/debian-archive-keyring.gpg"
+# Each archive's InRelease as apt keeps it, by its file name there, and
+# whether Debian's keyring signs it (the stand-in gpgv reads this mark).
+LISTS = {"deb.example.org_debian_dists_bookworm_InRelease": "signed by Debian",
+         "mirror.example.net_debian_dists_bookworm_InRelease": "signed by someone else"}
 
 SOURCES = {
     "sources.list":
         f"deb {DEBIAN} bookworm main\n"
-        f"deb [trusted=yes] {THIRD_PARTY} bookworm main\n",
+        f"deb [trusted=yes] {THIRD_PARTY} bookworm main\n"
+        f"deb {IMPOSTOR} bookworm main\n",
     "sources.list.d/debian.sources":
         f"Types: deb\nURIs: {DEBIAN}\nSuites: bookworm bookworm-updates\nComponents: main\n\n"
         f"Types: deb\nURIs: {DEBIAN}-security\nSuites: bookworm-security\nComponents: main\n",
@@ -45,6 +55,7 @@ policy() {
   echo "Package files:"
   entry __DEBIAN__-security bookworm-security/main v=12,o=Debian,a=oldstable-security,n=bookworm-security,l=Debian-Security,c=main
   entry __THIRD__ bookworm/main a=bookworm,n=bookworm,c=main
+  entry __IMPOSTOR__ bookworm/main v=12.11,o=Debian,a=oldstable,n=bookworm,l=Debian,c=main
   entry https://vendor.example.com/apt bookworm/main o=Vendor,a=stable,n=bookworm,l=Vendor,c=main
   entry __DEBIAN__ bookworm/main v=12.11,o=Debian,a=oldstable,n=bookworm,l=Debian,c=main
   if grep -rqs 'bookworm-backports' /etc/apt/sources.list.d/quorvane-backports.list; then
@@ -56,7 +67,7 @@ case "$*" in
   "policy osslsigncode") echo "osslsigncode:"; echo "  Candidate: 2.5-4" ;;
   *) echo "apt-cache stand-in: $*" >&2; exit 1 ;;
 esac
-""".replace("__DEBIAN__", DEBIAN).replace("__THIRD__", THIRD_PARTY)
+""".replace("__DEBIAN__", DEBIAN).replace("__THIRD__", THIRD_PARTY).replace("__IMPOSTOR__", IMPOSTOR)
 
 STAND_INS = {
     "apt-cache": APT_CACHE,
@@ -65,6 +76,8 @@ STAND_INS = {
     "apt-get": '#!/bin/bash\necho "$*" >>"$(dirname "$0")/../apt-get.log"\n'
                'case " $* " in *" install "*osslsigncode*) touch "$(dirname "$0")/../osslsigncode-2.9";; esac\n',
     "dpkg-query": "#!/bin/sh\nexit 1\n",
+    # Verifies what Debian's keyring, and only it, signs.
+    "gpgv": f'#!/bin/sh\n[ "$1" = --keyring ] && [ "$2" = {KEYRING} ] && grep -qx "signed by Debian" "$3"\n',
     # Records the call and leaves the validator's command where npm would.
     "npm": '#!/bin/bash\necho "$*" >>"$(dirname "$0")/../npm.log"\n'
            'bin="$3/node_modules/.bin"; mkdir -p "$bin"; touch "$bin/action-validator"; chmod +x "$bin/action-validator"\n',
@@ -88,6 +101,10 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
             (self.etc / name).parent.mkdir(parents=True, exist_ok=True)
             (self.etc / name).write_text(text)
         (self.out / "os-release").write_text("ID=debian\nVERSION_CODENAME=bookworm\n")
+        self.lists = self.out / "lists"
+        self.lists.mkdir()
+        for name, text in LISTS.items():
+            (self.lists / name).write_text(text + "\n")
         self.tree = self.out / "tree"
         for name in ["scripts/install-deps.sh", "scripts/apt_get.sh", "scripts/validator/package.json",
                      "scripts/validator/package-lock.json"]:
@@ -100,12 +117,13 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
             (stand_ins / name).chmod(0o755)
 
     def install_deps(self):
-        """One run, in a mount namespace where /etc/apt and /etc/os-release are the test's."""
+        """One run, in a mount namespace where /etc/apt, /etc/os-release and
+        apt's lists are the test's."""
         script = ('set -e; mount --bind "$1" /etc/apt; mount --bind "$2" /etc/os-release; '
-                  'PATH="$3:$PATH" exec "$4"')
+                  'mount --bind "$3" /var/lib/apt/lists; PATH="$4:$PATH" exec "$5"')
         run = subprocess.run(
             ["unshare", "--mount", "--propagation", "private", "bash", "-c", script, "_",
-             str(self.etc), str(self.out / "os-release"), str(self.out / "bin"),
+             str(self.etc), str(self.out / "os-release"), str(self.lists), str(self.out / "bin"),
              str(self.tree / "scripts/install-deps.sh")],
             stdin=subprocess.DEVNULL, capture_output=True, text=True)
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
@@ -124,7 +142,8 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
         self.assertEqual(list(added), ["sources.list.d/quorvane-backports.list"], first)
         lines = [l for l in added["sources.list.d/quorvane-backports.list"].splitlines()
                  if not l.startswith("#")]
-        self.assertEqual(lines, [f"deb {DEBIAN} bookworm-backports main"])
+        self.assertEqual(lines, [f"deb [signed-by={KEYRING}] {DEBIAN} bookworm-backports main"],
+                         "the backports line is not Debian's, signed by Debian's keyring")
         self.assertEqual(after_second, after_first, "the second run changed the sources:\n" + second)
         self.assertIn("-t bookworm-backports", (self.out / "apt-get.log").read_text())
 
@@ -135,6 +154,13 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
         self.assertIn("--ignore-scripts", words, "npm may run the packages' install scripts")
         self.assertEqual((self.tree / "build/tools/package-lock.json").read_bytes(),
                          (SOURCE_DIR / "scripts/validator/package-lock.json").read_bytes())
+
+        # A lockfile that changed since is installed from again.
+        lockfile = self.tree / "scripts/validator/package-lock.json"
+        lockfile.write_text(lockfile.read_text() + "\n")
+        self.install_deps()
+        npm = (self.out / "npm.log").read_text().splitlines()
+        self.assertEqual(len(npm), 2, "npm did not run again for a changed lockfile: " + repr(npm))
 
     def test_the_lockfile_pins_every_package_with_its_hash(self):
         lock = json.loads((SOURCE_DIR / "scripts/validator/package-lock.json").read_text())
