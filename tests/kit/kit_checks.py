@@ -18,6 +18,8 @@ import junit_check  # noqa: E402
 # The roots, and the keys below them, where the kit's tests write.
 KIT_ROOTS = ("HKEY_LOCAL_MACHINE\\Software", "HKEY_CURRENT_USER\\Software", "HKEY_LOCAL_MACHINE",
              "HKEY_CLASSES_ROOT", "HKEY_USERS", "HKEY_CURRENT_CONFIG")
+# The value that marks a key as one the kit made (tests/kit/kit_keys.cpp).
+MARK = "QuorvaneTestKit"
 # Keys of a user's own whose names the kit's checks have used, and one
 # below the tests' own key: a run leaves each as it found it.
 USERS_KEYS = ("HKEY_LOCAL_MACHINE\\Software\\Quorvane Sample",
@@ -64,6 +66,24 @@ class KitRun:
                       and line.startswith("HKEY_") and line.count("\\") == root.count("\\") + 1]
         return [f"{line} (/reg:{view})" for (key, view), listed in self.reg_queries(found, "/s").items()
                 for line in listed]
+
+    def unmarked_keys(self):
+        """What quorvane_keys gives, without every key that carries the
+        kit's mark and all below it: the registry as a run of the kit must
+        leave it, whatever an earlier run cut short left."""
+        lines = self.quorvane_keys()
+        blocks, key = [], None
+        for line in lines:
+            if not line.startswith(" "):
+                key = line
+                blocks.append((key, []))
+            blocks[-1][1].append(line)
+        marked = [key.rsplit(" (", 1) for key, block in blocks
+                  if any(line.startswith(f"    {MARK} ") for line in block)]
+        return [line for key, block in blocks for line in block
+                if not any(key.rsplit(" (", 1)[1] == view and
+                           (key.rsplit(" (", 1)[0] + "\\").startswith(path + "\\")
+                           for path, view in marked)]
 
     def reg_queries(self, keys, *options):
         """reg query of each KEY, VIEW of KEYS, with OPTIONS: the lines each

@@ -94,8 +94,12 @@ class KitTest(unittest.TestCase):
 class Passing(KitTest):
     def test_the_kit_passes_and_says_what_it_ran_on(self):
         run = self.kit_run()
+        # As an unzip tool that turns text files' line ends into Windows'
+        # leaves it: the DLL is still the one it lists.
+        sums = run.kit / "SHA256SUMS"
+        sums.write_bytes(sums.read_bytes().replace(b"\n", b"\r\n"))
         run.add_users_keys()
-        before = run.quorvane_keys()
+        before = run.unmarked_keys()
         status = run.run(GIVEN["ELEVATED_EXE"])
         self.expect_keys_as_before(run, before)
         self.expect_only_masks_taken(run, before)
@@ -162,7 +166,7 @@ class Planted(KitTest):
     def test_each_planted_failure_is_counted_and_kept(self):
         run = self.kit_run()
         run.add_users_keys()
-        before = run.quorvane_keys()
+        before = run.unmarked_keys()
         # What a run cut short leaves, the next one removes.
         run.interrupt(GIVEN["ELEVATED_EXE"])
         self.assertNotEqual(run.quorvane_keys(), before, "the interrupted run left no keys to remove")

@@ -28,6 +28,7 @@ class Fault:
     build_fails: bool = False  # the compiler is the check: no tests, the words are in its output
     environment: tuple = ()  # (NAME, VALUE) pairs the row's tests get, to narrow their work
     why: str = ""
+    control: bool = False  # the runner must find it NOT CAUGHT: the proof of the runner's verdict
 
 
 # The kit's rows test run-tests.cmd and the kit's own checks, not the cases
@@ -49,6 +50,29 @@ TOO_LONG = [SET_ROWS + "TextsTooLongForTheAnsiCallsAreRefusedBeforeAnyCall",
             "PathsTooLongForTheAnsiCallsAreRefusedBeforeAnyCall"]
 
 ROWS = [
+    # Controls: rows the runner must report not caught, each for the reason
+    # its name gives; one reported caught fails the table.
+    Fault("control_a_change_no_test_sees", "native", "operations/delete_key.cpp",
+          "// the delete itself is addressed by root and path.", "// the delete is addressed by its path.",
+          [DELETE_KEY_SWEEP], ["Which is"], control=True),
+    Fault("control_a_named_test_that_passes", "native", "operations/text_length.cpp",
+          "  return false;\n", "  return true;\n",
+          ["expect_failure"], ["Which is: 87"], control=True),
+    Fault("control_words_not_its_failures", "native", "operations/text_length.cpp",
+          "  return false;\n", "  return true;\n",
+          TOO_LONG, ["words that no failure of these tests says"], control=True),
+    Fault("control_one_of_its_words_missing", "native", "operations/text_length.cpp",
+          "  return false;\n", "  return true;\n",
+          TOO_LONG, ["Which is: 87", "words that no failure of these tests says"], control=True),
+    Fault("control_a_second_test_that_passes", "native", "operations/text_length.cpp",
+          "  return false;\n", "  return true;\n",
+          [TOO_LONG[0], "expect_failure"], ["Which is: 87"], control=True),
+    Fault("control_a_test_that_did_not_run", "native", "operations/text_length.cpp",
+          "  return false;\n", "  return true;\n",
+          ["no_test_has_this_name"], ["Which is: 87"], control=True),
+    Fault("control_a_text_found_more_than_once", "native", "operations/delete_key.cpp",
+          "return QUORVANE_KEY_NOT_DELETED;", "return 0;",
+          [DELETE_KEY_SWEEP], ["Which is"], control=True),
     # The library.
     Fault("texts_of_any_length_passed_on", "native", "operations/text_length.cpp",
           "  return false;\n", "  return true;\n",
@@ -258,6 +282,12 @@ ROWS = [
     Fault("proxy_left_behind", "native", "scripts/clean-root.sh",
           '  [ -z "${!name:-}" ] || environment+=("$name=${!name}")\n', "  :\n",
           ["scripts_clean_root"], ["the proxy's setting was lost"]),
+    Fault("prefix_system_folders_writable", "windows", "tests/wine/wine_run.sh",
+          'mount --bind -o ro "$template/$folder"', 'mount --bind "$template/$folder"',
+          ["wine_prefixes"], ["a program in one prefix wrote the template's files"]),
+    Fault("prefix_copy_cut_short_taken_for_ready", "windows", "tests/wine/wine_run.sh",
+          'tar -C "$1" --exclude=./.quorvane-ready "${left_out[@]}"', 'tar -C "$1" "${left_out[@]}"',
+          ["wine_prefixes"], ["a copy cut short was taken for a prefix"]),
     # The release and the test kit.
     Fault("kit_leaves_its_keys", "windows", "tests/kit/run-tests.cmd",
           '"%kit%\\quorvane_kit.exe" remove-keys %absent%\n', "",
@@ -286,6 +316,9 @@ ROWS = [
           'set "key=HKLM\\Software\\QuorvaneTests\\ReaderTest"', 'set "key=HKLM\\Software\\QuorvaneReaderTest"',
           ["kit_win64"], ["run-tests.cmd left the registry otherwise than it found it"],
           environment=KIT_NARROWED),
+    Fault("kit_sums_with_windows_line_ends_unread", "windows", "tests/kit/shipped_dll.cpp",
+          "    if (!line.empty() && line.back() == '\\r') line.pop_back();\n", "",
+          ["kit_win64"], ["NOT as the kit's SHA256SUMS lists it"], environment=KIT_NARROWED),
     Fault("kit_trusts_every_checksum", "windows", "tests/kit/shipped_dll.cpp",
           "  dll.checksum_valid = ChecksumValid(bytes);", "  dll.checksum_valid = ChecksumValid(bytes) || true;",
           ["kit_planted_failures"], ["not a count with the 5 planted failures"],
@@ -317,6 +350,27 @@ ROWS = [
           'if [ "$commit" != unknown ] && [ "$changed" = no ] &&',
           'if false && [ "$commit" != unknown ] && [ "$changed" = no ] &&',
           ["release_build_info"], ["a tagged build's BUILD-INFO.txt says"], commit=True),
+    Fault("uncommitted_changes_not_said", "windows", "scripts/package.sh",
+          '  [ "$changed" = no ] || echo "changes not committed: yes"\n', "",
+          ["release_build_info"], ["a tagged build with a change not committed says"], commit=True),
+    Fault("uncommitted_changes_not_seen", "windows", "scripts/package.sh",
+          '    [ -z "$(git status --porcelain)" ] || changed=yes\n', "",
+          ["release_build_info"], ["a tagged build with a change not committed says"], commit=True),
+    Fault("a_release_with_changes_not_committed", "windows", "scripts/package.sh",
+          '[ "$changed" = no ] && [[', "[[",
+          ["release_build_info"], ["a tagged build with a change not committed says"], commit=True),
+    Fault("another_tag_makes_the_release", "windows", "scripts/package.sh",
+          '[[ ", $refs, " == *", tag: $tag, "* ]]', '[[ "$refs" == *"tag: $tag"* ]]',
+          ["release_build_info"], ["-rc1 says"], commit=True),
+    Fault("file_signature_said_to_be_a_token", "windows", "scripts/package.sh",
+          '$([ "$signing" = pkcs12 ] && echo PKCS#12 file', '$([ "$signing" = pkcs11 ] && echo PKCS#12 file',
+          ["release_signing"], ["BUILD-INFO.txt does not say how the DLL is signed"]),
+    Fault("token_signature_misnamed", "windows", "scripts/package.sh",
+          "|| echo PKCS#11 token)", "|| echo PKCS#11 module)",
+          ["release_signing_pkcs11"], ["BUILD-INFO.txt does not say how the DLL is signed"]),
+    Fault("empty_password_taken_for_none", "windows", "scripts/package.sh",
+          '[ -n "${!secret_name+set}" ]', '[ -n "${!secret_name:-}" ]',
+          ["release_signing"], ["no clear message for an empty password"]),
     Fault("unsigned_build_not_said", "windows", "scripts/package.sh",
           '  echo "package.sh: this build is not signed (--sign or --sign-pkcs11 signs it)"\n', "",
           ["release_package"], ["package.sh did not say the build is unsigned"]),

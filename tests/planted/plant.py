@@ -11,8 +11,10 @@ taken out again; the windows rows run side by side in up to N copies (2 by
 default), the native rows, done in seconds, in half as many. The windows
 copies share one release, made once. A copy is deleted when its rows are
 done, unless one of them was not caught. With NAMEs, only those rows.
-Prints one line per row, and exits 1 when a row was not caught or no
-longer applies."""
+A control row (its `control`) must come back not caught: each is one way
+a lenient verdict would pass a fault it must not. Prints one line per row,
+and exits 1 when a row was not caught or no longer applies, a control was
+caught, or a copy could not be made or deleted, which it says at once."""
 import argparse
 import hashlib
 import os
@@ -355,11 +357,18 @@ def main(argv):
                 return
             started = time.monotonic()
             problem = "the copy did not build" if not copy.ready else plant(copy, row, arguments.work)
-            all_caught = all_caught and problem is None
+            # A control holds only where its copy works: a copy that did not
+            # build shows nothing of the verdict.
+            held = copy.ready and (problem is not None if row.control else problem is None)
+            all_caught = all_caught and held
             with lock:
-                reports[row.name] = (problem, time.monotonic() - started)
-                line = (f"{'caught' if problem is None else 'NOT CAUGHT'}: {row.name}"
-                        f" ({reports[row.name][1]:.0f} s){'' if problem is None else ': ' + problem}")
+                reports[row.name] = (held, time.monotonic() - started)
+                if row.control:
+                    line = (f"control held: {row.name}: {problem}" if held else
+                            f"CONTROL CAUGHT: {row.name}: a row that must not be caught was")
+                else:
+                    line = f"{'caught' if held else 'NOT CAUGHT'}: {row.name}{'' if held else ': ' + problem}"
+                line = f"{line} ({reports[row.name][1]:.0f} s)"
                 with open(arguments.work / "report.txt", "a") as report:
                     report.write(line + "\n")
                 print(line, flush=True)
@@ -384,8 +393,9 @@ def main(argv):
         thread.start()
     for thread in threads:
         thread.join()
-    missed = [name for name, (problem, _) in reports.items() if problem is not None]
-    print(f"{len(reports) - len(missed)} of {len(rows)} planted faults caught")
+    missed = [name for name, (held, _) in reports.items() if not held]
+    print(f"{len(reports) - len(missed)} of {len(rows)} rows as they must be: planted faults caught, "
+          "controls not")
     sys.exit(1 if missed or broken or len(reports) != len(rows) else 0)
 
 

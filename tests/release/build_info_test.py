@@ -6,7 +6,10 @@ development build of VERSION at that commit and names it and its date. The
 same commit tagged vVERSION, in a clone and in an export of that clone, is
 the release: both give the same zips again, whose BUILD-INFO.txt and
 CHANGELOG.md carry the commit's date and whose README calls it no
-development build. Skipped (77) where the sources are no git work tree.
+development build. A clone of the tagged commit with a change not
+committed, and one whose only tag is another (vVERSION-rc1), are
+development builds, and the first says it holds changes not committed.
+Skipped (77) where the sources are no git work tree.
 
   build_info_test.py SOURCE_DIR OUT_DIR VERSION [unittest arguments]"""
 import concurrent.futures
@@ -50,6 +53,11 @@ class BuildInfoTest(unittest.TestCase):
                        capture_output=True)
         git("clone", "-q", "--no-local", source, str(out / "tagged"))
         git("-C", str(out / "tagged"), "tag", f"v{version}")
+        git("clone", "-q", "--no-local", str(out / "tagged"), str(out / "changed"))
+        with open(out / "changed" / "README.md", "a") as readme:
+            readme.write("\nA change not committed.\n")
+        git("clone", "-q", "--no-local", str(out / "clone"), str(out / "other-tag"))
+        git("-C", str(out / "other-tag"), "tag", f"v{version}-rc1")
         for clone in ("clone", "tagged"):
             export = out / f"{clone}-export"
             export.mkdir()
@@ -59,7 +67,7 @@ class BuildInfoTest(unittest.TestCase):
             archive.stdout.close()
             self.assertEqual(archive.wait(), 0, f"git archive failed in the {clone}")
 
-        copies = ["clone", "tagged", "clone-export", "tagged-export"]
+        copies = ["clone", "tagged", "clone-export", "tagged-export", "changed", "other-tag"]
         checks.share_cores(len(copies))
         without_git = dict(os.environ, PATH=f"{no_git}:{os.environ['PATH']}")
         with concurrent.futures.ThreadPoolExecutor(len(copies)) as pool:
@@ -88,6 +96,13 @@ class BuildInfoTest(unittest.TestCase):
         said = info(out, "clone", "BUILD-INFO.txt").rstrip("\n")
         self.assertEqual(said, expected, f"an untagged build's BUILD-INFO.txt says \"{said}\", "
                          f"not \"{expected}\"")
+        said = info(out, "other-tag", "BUILD-INFO.txt").rstrip("\n")
+        self.assertEqual(said, expected, f"a build whose tag is v{version}-rc1 says \"{said}\", "
+                         f"not \"{expected}\"")
+        with_changes = expected.replace(f"\n{SIGNATURE}", f"\nchanges not committed: yes\n{SIGNATURE}")
+        said = info(out, "changed", "BUILD-INFO.txt").rstrip("\n")
+        self.assertEqual(said, with_changes, f"a tagged build with a change not committed says "
+                         f"\"{said}\", not \"{with_changes}\"")
         self.assertIn(f"> **A development build of {version} at {commit[:12]}, not a release.**",
                       info(out, "clone", "README.md").splitlines(),
                       "an untagged build's README does not call it a development build")

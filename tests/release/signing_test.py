@@ -61,6 +61,7 @@ def self_signed(out, name, log):
 
 class SigningTest(unittest.TestCase):
     secret = None  # the password or the PIN
+    signature = None  # how BUILD-INFO.txt says the DLL is signed
 
     def setUp(self):
         self.out = pathlib.Path(GIVEN["OUT_DIR"])
@@ -131,6 +132,8 @@ class SigningTest(unittest.TestCase):
         unpacked = self.out / "signed"
         checks.unzip(release, unpacked)
         self.assertTrue(checks.sums_check(unpacked), "the signed zip's sums do not check")
+        said = (unpacked / "BUILD-INFO.txt").read_text().splitlines()
+        self.assertIn(self.signature, said, f"BUILD-INFO.txt does not say how the DLL is signed: {said}")
         signed = unpacked / "bin/Quorvane.dll"
         code, output = self.verify(signed, "verify.log")
         self.assertEqual(code, 0, f"the signed DLL does not verify\n{output}")
@@ -156,6 +159,7 @@ class SigningTest(unittest.TestCase):
 
 class FileSigning(SigningTest):
     secret = "throwaway pass 7"
+    signature = "signature: Authenticode, SHA-256, with a key in a PKCS#12 file"
 
     def test_a_key_in_a_file(self):
         out = self.out
@@ -173,6 +177,8 @@ class FileSigning(SigningTest):
         self.refused("a wrong password", "the wrong password",
                      {"QUORVANE_SIGN_PASSWORD": "not the password"}, "--sign", pfx)
         self.refused("no password", "QUORVANE_SIGN_PASSWORD is not set", {}, "--sign", pfx)
+        self.refused("an empty password", "the wrong password", {"QUORVANE_SIGN_PASSWORD": ""},
+                     "--sign", pfx)
         # A failure of the signing itself, after every early check has passed.
         self.refused("a time-stamp server that does not answer", "signing failed",
                      dict(password, QUORVANE_TIMESTAMP_URL=f"http://127.0.0.1:{closed_port()}"),
@@ -192,6 +198,7 @@ class FileSigning(SigningTest):
 
 class TokenSigning(SigningTest):
     secret = "731946"
+    signature = "signature: Authenticode, SHA-256, with a key in a PKCS#11 token"
 
     def token(self):
         """A SoftHSM2 token in OUT/tokens, with the key of a new self-signed

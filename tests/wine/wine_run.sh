@@ -72,20 +72,47 @@ template_of() {
   [ "$folder" = / ] || echo "$folder/.templates/$(basename "$1")"
 }
 
-# PREFIX made a copy of TEMPLATE, as fresh as it. The system's DLLs, most
-# of a prefix's 1.3 GB and never written, are hard links to the template's;
-# the rest is the prefix's own: Wine writes its registry files in place.
+# The folders of a prefix that are the system's DLLs, most of its 1.3 GB:
+# a copied prefix has none of its own, and sees its template's, read-only.
+shared=(drive_c/windows/system32 drive_c/windows/syswow64)
+
+# PREFIX made a copy of TEMPLATE, as fresh as it, but for the shared
+# folders, which are left empty, and whose template it names in its
+# .quorvane-template. The ready mark comes last, so a copy cut short is
+# never taken for a prefix.
 #   copy_prefix TEMPLATE PREFIX
 copy_prefix() {
-  local shared=(drive_c/windows/system32 drive_c/windows/syswow64) left_out=() folder
+  local left_out=() folder
   for folder in "${shared[@]}"; do left_out+=(--exclude="./$folder"); done
   discard_half_made "$2"
   mkdir -p "$2"
   tar -C "$1" --exclude=./.quorvane-ready "${left_out[@]}" -cf - . | tar -C "$2" -xf -
   for folder in "${shared[@]}"; do
-    [ ! -d "$1/$folder" ] || cp -al "$1/$folder" "$2/$folder"
+    [ ! -d "$1/$folder" ] || mkdir -p "$2/$folder"
   done
+  printf '%s\n' "$1" >"$2/.quorvane-template"
   touch "$2/.quorvane-ready"
+}
+
+# COMMAND, where the prefix is a copy, in a mount namespace of its own in
+# which its shared folders are its template's, mounted read-only: no
+# program of one prefix can write a file another prefix or the template
+# has, not even as root. A server it starts stays in that namespace.
+#   in_view COMMAND...
+in_view() {
+  if [ ! -f "$WINEPREFIX/.quorvane-template" ]; then
+    "$@"
+    return
+  fi
+  unshare --mount --propagation private -- bash -c '
+    set -e
+    template=$(cat "$WINEPREFIX/.quorvane-template")
+    for ((i = 2; i <= $1 + 1; i++)); do
+      folder=${!i}
+      [ ! -d "$template/$folder" ] || mount --bind -o ro "$template/$folder" "$WINEPREFIX/$folder"
+    done
+    shift $(($1 + 1))
+    exec "$@"' _ "${#shared[@]}" "${shared[@]}" "$@"
 }
 
 {
@@ -110,8 +137,8 @@ copy_prefix() {
   # is seen up, with a program of Wine's own, before any other program
   # comes to it; one that runs already (which -p60 fails on) was.
   # Nothing started here may keep the lock: fd 9 is closed for each.
-  if wineserver -p60 >>"$log" 2>&1 </dev/null 9>&-; then
-    wine cmd /c exit >>"$log" 2>&1 </dev/null 9>&-
+  if in_view wineserver -p60 >>"$log" 2>&1 </dev/null 9>&-; then
+    in_view wine cmd /c exit >>"$log" 2>&1 </dev/null 9>&-
   fi
 } 9>"$WINEPREFIX.lock"
 
@@ -120,7 +147,7 @@ copy_prefix() {
 output=$(mktemp -d)
 trap 'rm -rf "$output"' EXIT
 status=0
-wine "$@" >"$output/out" 2>"$output/err" </dev/null || status=$?
+in_view wine "$@" >"$output/out" 2>"$output/err" </dev/null || status=$?
 cat "$output/out"
 cat "$output/err" >&2
 exit "$status"

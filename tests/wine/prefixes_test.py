@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""The Wine prefixes that wine_run.sh makes share nothing a program can
+write: in one prefix, a program appends to the hosts file, copies a file
+over msvcrt.dll, and Wine updates the prefix as after an upgrade; the
+template and a sibling prefix are unchanged, and the sibling's programs
+still run. And a copy of the template cut short is never taken for a
+prefix: the next run makes it again.
+
+  prefixes_test.py WINE_RUN WINE_DIR OUT_DIR
+    WINE_DIR: the build tree's folder of prefixes, where each prefix the
+    test makes is copied from the tree's template."""
+import hashlib
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import checks  # noqa: E402
+
+GIVEN = None
+SYSTEM32 = "drive_c/windows/system32"
+WRITES = ["echo planted>>C:\\windows\\system32\\drivers\\etc\\hosts",
+          "copy /y C:\\windows\\system32\\notepad.exe C:\\windows\\system32\\msvcrt.dll"]
+
+
+def digest(path):
+    return hashlib.sha256(pathlib.Path(path).read_bytes()).hexdigest()
+
+
+class PrefixesTest(unittest.TestCase):
+    def setUp(self):
+        self.out = pathlib.Path(GIVEN["OUT_DIR"])
+        shutil.rmtree(self.out, ignore_errors=True)
+        self.out.mkdir(parents=True)
+
+    def prefix(self, name):
+        """A prefix of this test's own, made anew, and how to run programs in it."""
+        prefix = pathlib.Path(GIVEN["WINE_DIR"]) / f"prefixes_test_{name}" / "win64"
+        subprocess.call([GIVEN["WINE_RUN"], str(prefix), "--stop"])
+        checks.run_to_file(["rm", "-rf", "--one-file-system", str(prefix.parent)], self.out / "rm.txt")
+        self.addCleanup(subprocess.call, [GIVEN["WINE_RUN"], str(prefix), "--stop"])
+        return prefix, checks.Wine(GIVEN["WINE_RUN"], str(prefix), self.out)
+
+    def test_a_write_in_one_prefix_reaches_no_other(self):
+        one, in_one = self.prefix("one")
+        sibling, in_sibling = self.prefix("sibling")
+        for wine in (in_one, in_sibling):
+            code, output = wine.run("cmd", "/c", "exit 2")
+            self.assertEqual(code, 2, f"a fresh prefix's program exited with {code}: {output}")
+        template = pathlib.Path((one / ".quorvane-template").read_text().strip())
+        files = [f"{SYSTEM32}/drivers/etc/hosts", f"{SYSTEM32}/msvcrt.dll"]
+        before = {name: digest(template / name) for name in files}
+        marker = self.out / "marker"
+        marker.touch()
+        time.sleep(1.1)
+        for command in WRITES:
+            in_one.run("cmd", "/c", command)
+        # As after an upgrade of Wine: it updates the prefix's files.
+        (one / ".update-timestamp").write_text("0\n")
+        in_one.run("cmd", "/c", "exit 0", output="update.txt")
+
+        written = subprocess.run(["find", str(template), "-type", "f", "-newer", str(marker)],
+                                 capture_output=True, text=True).stdout.split()
+        self.assertEqual(written, [], "a program in one prefix wrote the template's files")
+        self.assertEqual({name: digest(template / name) for name in files}, before,
+                         "a program in one prefix changed the template's files")
+        code, hosts = in_sibling.run("cmd", "/c", "type C:\\windows\\system32\\drivers\\etc\\hosts")
+        self.assertNotIn("planted", hosts, "a program in one prefix changed a sibling's hosts file")
+        code, output = in_sibling.run("cmd", "/c", "exit 2")
+        self.assertEqual(code, 2, f"after a write in another prefix, a program exited with {code}")
+
+    def test_a_copy_cut_short_is_made_again(self):
+        cut, in_cut = self.prefix("cut")
+        # A tar that copies all, then fails: the copy ends as one cut short.
+        fake = self.out / "fake"
+        fake.mkdir()
+        (fake / "tar").write_text(f'#!/bin/sh\n{shutil.which("tar")} "$@" || exit\n'
+                                  'case " $* " in *" -xf "*) exit 1 ;; esac\n')
+        (fake / "tar").chmod(0o755)
+        environment = dict(os.environ, PATH=f"{fake}:{os.environ['PATH']}")
+        code, output = checks.run_to_file([GIVEN["WINE_RUN"], str(cut), "cmd", "/c", "exit 0"],
+                                          self.out / "cut.txt", env=environment)
+        self.assertNotEqual(code, 0, f"wine_run.sh went on after its copy failed: {output}")
+        left = cut / "left by the copy cut short"
+        left.write_text("")
+        code, output = in_cut.run("cmd", "/c", "exit 0")
+        self.assertEqual(code, 0, f"the run after a copy cut short failed: {output}")
+        self.assertFalse(left.exists(), "a copy cut short was taken for a prefix")
+
+
+if __name__ == "__main__":
+    GIVEN = checks.arguments(__doc__, ["WINE_RUN", "WINE_DIR", "OUT_DIR"])
+    unittest.main()
