@@ -7,8 +7,9 @@ still run. And a copy of the template cut short is never taken for a
 prefix: the next run makes it again.
 
   prefixes_test.py WINE_RUN WINE_DIR OUT_DIR
-    WINE_DIR: the build tree's folder of prefixes, where each prefix the
-    test makes is copied from the tree's template."""
+    WINE_DIR: the build tree's folder of prefixes. The test's prefixes are
+    copies of a copy of the tree's template, the test's own, so that a
+    write that gets through changes no file another test uses."""
 import hashlib
 import os
 import pathlib
@@ -34,16 +35,27 @@ def digest(path):
 class PrefixesTest(unittest.TestCase):
     def setUp(self):
         self.out = pathlib.Path(GIVEN["OUT_DIR"])
-        shutil.rmtree(self.out, ignore_errors=True)
+        checks.run_to_file(["rm", "-rf", "--one-file-system", str(self.out)], "/dev/null")
         self.out.mkdir(parents=True)
+        # A copy of a template is more than a gigabyte: gone when the case ends.
+        self.addCleanup(checks.run_to_file, ["rm", "-rf", "--one-file-system", str(self.out)], "/dev/null")
+        # The tree's template, as a prefix of the tree names it, copied.
+        probe = pathlib.Path(GIVEN["WINE_DIR"]) / "prefixes_test" / "win64"
+        code, output = checks.run_to_file([GIVEN["WINE_RUN"], str(probe), "--make"], self.out / "make.txt")
+        self.assertEqual(code, 0, f"no prefix could be made: {output}")
+        templates = self.out / "templates"
+        templates.mkdir()
+        subprocess.run(["cp", "-a", (probe / ".quorvane-template").read_text().strip(),
+                        str(templates / "win64")], check=True)
+        self.environment = dict(os.environ, QUORVANE_WINE_TEMPLATES=str(templates))
+        self.template = templates / "win64"
 
     def prefix(self, name):
-        """A prefix of this test's own, made anew, and how to run programs in it."""
-        prefix = pathlib.Path(GIVEN["WINE_DIR"]) / f"prefixes_test_{name}" / "win64"
-        subprocess.call([GIVEN["WINE_RUN"], str(prefix), "--stop"])
-        checks.run_to_file(["rm", "-rf", "--one-file-system", str(prefix.parent)], self.out / "rm.txt")
-        self.addCleanup(subprocess.call, [GIVEN["WINE_RUN"], str(prefix), "--stop"])
-        return prefix, checks.Wine(GIVEN["WINE_RUN"], str(prefix), self.out)
+        """A prefix of this test's own, copied from its template, and how
+        to run programs in it."""
+        prefix = self.out / name / "win64"
+        self.addCleanup(subprocess.call, [GIVEN["WINE_RUN"], str(prefix), "--stop"], env=self.environment)
+        return prefix, checks.Wine(GIVEN["WINE_RUN"], str(prefix), self.out, self.environment)
 
     def test_a_write_in_one_prefix_reaches_no_other(self):
         one, in_one = self.prefix("one")
@@ -51,7 +63,7 @@ class PrefixesTest(unittest.TestCase):
         for wine in (in_one, in_sibling):
             code, output = wine.run("cmd", "/c", "exit 2")
             self.assertEqual(code, 2, f"a fresh prefix's program exited with {code}: {output}")
-        template = pathlib.Path((one / ".quorvane-template").read_text().strip())
+        template = self.template
         files = [f"{SYSTEM32}/drivers/etc/hosts", f"{SYSTEM32}/msvcrt.dll"]
         before = {name: digest(template / name) for name in files}
         marker = self.out / "marker"
@@ -81,7 +93,7 @@ class PrefixesTest(unittest.TestCase):
         (fake / "tar").write_text(f'#!/bin/sh\n{shutil.which("tar")} "$@" || exit\n'
                                   'case " $* " in *" -xf "*) exit 1 ;; esac\n')
         (fake / "tar").chmod(0o755)
-        environment = dict(os.environ, PATH=f"{fake}:{os.environ['PATH']}")
+        environment = dict(self.environment, PATH=f"{fake}:{os.environ['PATH']}")
         code, output = checks.run_to_file([GIVEN["WINE_RUN"], str(cut), "cmd", "/c", "exit 0"],
                                           self.out / "cut.txt", env=environment)
         self.assertNotEqual(code, 0, f"wine_run.sh went on after its copy failed: {output}")
