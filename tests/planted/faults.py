@@ -287,7 +287,9 @@ ROWS = [
           ["wine_prefixes"], ["a program in one prefix wrote the template's files"]),
     Fault("prefix_copy_cut_short_taken_for_ready", "windows", "tests/wine/wine_run.sh",
           'tar -C "$1" --exclude=./.quorvane-ready "${left_out[@]}"', 'tar -C "$1" "${left_out[@]}"',
-          ["wine_prefixes"], ["a copy cut short was taken for a prefix"]),
+          ["wine_prefixes"], [("a copy cut short was taken for a prefix",
+                               "the run after a copy cut short failed")],
+          why="a copy taken for ready before its end lacks what comes last, and its programs fail"),
     # The release and the test kit.
     Fault("kit_leaves_its_keys", "windows", "tests/kit/run-tests.cmd",
           '"%kit%\\quorvane_kit.exe" remove-keys %absent%\n', "",
