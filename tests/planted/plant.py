@@ -3,7 +3,7 @@
 tree, and requires the tests its row names to fail, each first with the
 row's words: the evidence that every check of the suite can fail.
 
-  plant.py SOURCE_DIR WORK_DIR [--jobs N] [NAME...]
+  plant.py SOURCE_DIR WORK_DIR [--jobs N] [--table FILE] [NAME...]
 
 Each preset's rows share copies of the sources in WORK_DIR, each built once
 and then rebuilt incrementally after each fault goes in and after it is
@@ -11,12 +11,14 @@ taken out again; the windows rows run side by side in up to N copies (2 by
 default), the native rows, done in seconds, in half as many. The windows
 copies share one release, made once. A copy is deleted when its rows are
 done, unless one of them was not caught. With NAMEs, only those rows.
-A control row (its `control`) must come back not caught: each is one way
+FILE is a table of the same form to take instead of faults.py (for the
+runner's own test). A control row (its `control`) must come back not caught: each is one way
 a lenient verdict would pass a fault it must not. Prints one line per row,
 and exits 1 when a row was not caught or no longer applies, a control was
 caught, or a copy could not be made or deleted, which it says at once."""
 import argparse
 import hashlib
+import importlib.util
 import os
 import pathlib
 import queue
@@ -305,10 +307,17 @@ def main(argv):
     parser.add_argument("source", type=pathlib.Path)
     parser.add_argument("work", type=pathlib.Path)
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--table", type=pathlib.Path)
     parser.add_argument("names", nargs="*")
     arguments = parser.parse_intermixed_args(argv[1:])
-    rows = [r for r in faults.ROWS if not arguments.names or r.name in arguments.names]
-    unknown = set(arguments.names) - {r.name for r in faults.ROWS}
+    table = faults.ROWS
+    if arguments.table:
+        spec = importlib.util.spec_from_file_location("table", arguments.table)
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        table = module.ROWS
+    rows = [r for r in table if not arguments.names or r.name in arguments.names]
+    unknown = set(arguments.names) - {r.name for r in table}
     if unknown:
         sys.exit(f"no rows named {sorted(unknown)}")
     # Each test runs in its copy: a results file named relative to here

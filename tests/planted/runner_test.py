@@ -1,0 +1,41 @@
+#!/usr/bin/env python3
+"""The runner of the planted faults over a table of its own
+(runner_rows.py), one row of each verdict: it reports the fault caught,
+the change no test sees not caught, and the control caught, and exits 1;
+and each of the table's controls held, not caught.
+
+  runner_test.py SOURCE_DIR WORK_DIR"""
+import pathlib
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import checks  # noqa: E402
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import faults  # noqa: E402
+
+HERE = pathlib.Path(__file__).resolve().parent
+GIVEN = None
+
+
+class RunnerTest(unittest.TestCase):
+    def test_each_verdict_is_reported_and_fails_the_run(self):
+        work = pathlib.Path(GIVEN["WORK_DIR"])
+        checks.run_to_file(["rm", "-rf", "--one-file-system", str(work)], "/dev/null")
+        work.mkdir(parents=True)
+        code, output = checks.run_to_file(
+            [sys.executable, str(HERE / "plant.py"), GIVEN["SOURCE_DIR"], str(work / "runner"),
+             "--table", str(HERE / "runner_rows.py")], work / "output.txt")
+        print(output)
+        held = [f"control held: {row.name}:" for row in faults.ROWS if row.control]
+        for line in ["caught: a_fault_its_test_catches", "NOT CAUGHT: a_change_its_test_does_not_see",
+                     "CONTROL CAUGHT: a_control_that_is_caught", *held]:
+            self.assertIn(f"\n{line}", f"\n{output}", f"the runner did not report {line!r}")
+        self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a row not caught and a "
+                         "control caught")
+
+
+if __name__ == "__main__":
+    GIVEN = checks.arguments(__doc__, ["SOURCE_DIR", "WORK_DIR"])
+    unittest.main()
