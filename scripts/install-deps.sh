@@ -54,10 +54,9 @@ at_least() { [ "$(printf '%s\n%s\n' "$2" "$1" | sort -V | head -n 1)" = "$2" ]; 
 # is signed with Debian's archive keyring.
 #   signed_by_debian URI
 signed_by_debian() {
-  local uri=${1%/}
   local file
-  file=/var/lib/apt/lists/$(printf '%s' "${uri#*://}" | tr / _)_dists_${codename}_InRelease
-  [ -f "$file" ] && gpgv --keyring "$debian_keyring" "$file" >/dev/null 2>&1
+  file=/var/lib/apt/lists/$(printf '%s' "${1#*://}" | tr / _)_dists_${codename}_InRelease
+  gpgv --keyring "$debian_keyring" "$file" >/dev/null 2>&1
 }
 osslsigncode_version() {
   osslsigncode --version 2>/dev/null | sed -n '1s/^osslsigncode \([0-9.]*\).*/\1/p'

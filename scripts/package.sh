@@ -217,7 +217,8 @@ else
     fail "CHANGELOG.md has no entry ## [$version] to date"
 fi
 
-if [ -n "$signing" ]; then
+# The release's DLL signed in place.
+sign_release() {
   if ! osslsigncode sign "${sign_with[@]}" -readpass "$secret_file" -h sha256 -n Quorvane \
       "${timestamp[@]}" -in "$stage/bin/Quorvane.dll" -out "$scratch/signed.dll" \
       >"$scratch/sign.log" 2>&1; then
@@ -225,21 +226,22 @@ if [ -n "$signing" ]; then
     fail "signing failed: check the key, its password or PIN, the certificate and the time-stamp server"
   fi
   mv "$scratch/signed.dll" "$stage/bin/Quorvane.dll"
-fi
+}
+# FOLDER's SHA256SUMS, of its own files, as they are now.
+write_sums() {
+  (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum) \
+    >"$scratch/sums"
+  mv "$scratch/sums" "$1/SHA256SUMS"
+}
+[ -z "$signing" ] || sign_release
 # The kit tests the very file that ships.
 cp "$stage/bin/Quorvane.dll" "$kit/Quorvane.dll"
-
-# Zips FOLDER as NAME, with a SHA256SUMS of its own files inside.
-zip_folder() {
-  local folder=$1 name=$2
-  (cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum >"$scratch/sums")
-  mv "$scratch/sums" "$folder/SHA256SUMS"
-  python3 scripts/zip_tree.py "$folder" "$scratch/$name"
-}
+write_sums "$stage"
+write_sums "$kit"
 release_zip=Quorvane-$version-win32.zip
 kit_zip=Quorvane-$version-win32-tests.zip
-zip_folder "$stage" "$release_zip"
-zip_folder "$kit" "$kit_zip"
+python3 scripts/zip_tree.py "$stage" "$scratch/$release_zip"
+python3 scripts/zip_tree.py "$kit" "$scratch/$kit_zip"
 (cd "$scratch" && sha256sum "$release_zip" "$kit_zip" >SHA256SUMS.dist)
 
 mkdir -p dist

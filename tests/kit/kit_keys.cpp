@@ -47,13 +47,9 @@ bool Marked(const KitKey& kit_key) {
       ERROR_SUCCESS) {
     return false;
   }
-  char text[sizeof kMarkText] = {};
-  DWORD type = 0;
-  DWORD size = sizeof text;
-  const LONG result =
-      RegQueryValueExA(key, kMarkName, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  const LONG result = RegQueryValueExA(key, kMarkName, nullptr, nullptr, nullptr, nullptr);
   RegCloseKey(key);
-  return result == ERROR_SUCCESS && type == REG_SZ;
+  return result == ERROR_SUCCESS;
 }
 
 bool Absent(const KitKey& kit_key) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """scripts/clean-root.sh as root on a machine that is not the CI's: it never
-deletes through a mount, however the tree is reached, and hands the proxy's
-credentials to the root without putting them on a command line.
+deletes through a mount, however the tree is reached, writes no file of
+the root through a link, and hands the proxy's credentials to the root in
+a file only root may read, never on a command line; and its remover,
+scripts/remove_tree.sh, says so when it cannot delete a tree.
 
   clean_root_test.py SOURCE_DIR OUT_DIR
 
@@ -95,6 +97,19 @@ class CleanRootNeverDeletesThroughAMount(unittest.TestCase):
                 self.assertTrue((outside / "keep").exists(), "the file behind the mount was deleted")
                 self.assertNotEqual(run.returncode, 0, "clean-root.sh went on with a mount in the root")
                 self.assertIn("still mounted below", run.stderr)
+
+
+class RemoveTreeSaysWhatItCouldNotDelete(unittest.TestCase):
+    def test_a_tree_on_a_read_only_mount_is_reported(self):
+        out = OUT_DIR / "read-only"
+        remove(out)
+        (out / "tree" / "sub").mkdir(parents=True)
+        (out / "tree" / "sub" / "file").write_text("kept")
+        run = in_namespace([(out, out, True)],
+                           ["bash", str(SOURCE_DIR / "scripts/remove_tree.sh"), str(out / "tree")])
+        self.assertEqual(run.returncode, 1, "remove_tree.sh did not fail where it could delete "
+                         f"nothing: {run.stderr}")
+        self.assertIn("could not delete all of", run.stderr, "remove_tree.sh did not say what it kept")
 
 
 class CleanRootHandsOverTheProxyInAFile(unittest.TestCase):
