@@ -74,6 +74,15 @@ class KitTest(unittest.TestCase):
         self.assertEqual(after, before, f"{what} left the registry otherwise than it found "
                          f'it: before "{before}", after "{after}"')
 
+    def users_keys_added(self, run):
+        """A user's keys put at the kit's names, and the registry as a run
+        must leave it, which shows them."""
+        run.add_users_keys()
+        before = run.unmarked_keys()
+        unseen = [key for key in kit_checks.USERS_KEYS if f"{key} (/reg:64)" not in before]
+        self.assertEqual(unseen, [], f"the registry's listing does not show the user's keys {unseen}")
+        return before
+
     def expect_only_masks_taken(self, run, before):
         """remove-keys refuses what keys-absent cannot give, such as the
         exit code of one that was interrupted, and given every key, deletes
@@ -98,8 +107,7 @@ class Passing(KitTest):
         # leaves it: the DLL is still the one it lists.
         sums = run.kit / "SHA256SUMS"
         sums.write_bytes(sums.read_bytes().replace(b"\n", b"\r\n"))
-        run.add_users_keys()
-        before = run.unmarked_keys()
+        before = self.users_keys_added(run)
         status = run.run(GIVEN["ELEVATED_EXE"])
         self.expect_keys_as_before(run, before)
         self.expect_only_masks_taken(run, before)
@@ -165,8 +173,7 @@ class Planted(KitTest):
 
     def test_each_planted_failure_is_counted_and_kept(self):
         run = self.kit_run()
-        run.add_users_keys()
-        before = run.unmarked_keys()
+        before = self.users_keys_added(run)
         # What a run cut short leaves, the next one removes.
         run.interrupt(GIVEN["ELEVATED_EXE"])
         self.assertNotEqual(run.quorvane_keys(), before, "the interrupted run left no keys to remove")
