@@ -3,7 +3,7 @@
 
 find_program(QUORVANE_PYTHON NAMES python3 REQUIRED)
 # An MSVC-style import library, for hosts linked with link.exe or lld-link.
-find_program(QUORVANE_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool)
+find_program(QUORVANE_DLLTOOL NAMES llvm-dlltool)
 
 # The way every runtime-free DLL of the project is compiled and linked: our
 # own DllMain as the entry point, nothing from the C or C++ runtime, ASLR

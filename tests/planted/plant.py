@@ -200,6 +200,15 @@ class Copy:
                 data = "".join(sums).encode() if info.filename == "SHA256SUMS" else changed.get(info.filename, data)
                 new.writestr(info, data)
 
+    def stop_servers(self):
+        """The Wine servers of the copy's prefixes stopped: a server stays
+        on after its programs, with the view of its prefix that the
+        wine_run.sh that started it gave."""
+        wine_run = self.root / "tests/wine/wine_run.sh"
+        for ready in (self.build / "wine").glob("**/.quorvane-ready"):
+            if ".templates" not in ready.parts:
+                run([str(wine_run), str(ready.parent), "--stop"], self.root, self.log)
+
     def rebuild(self, log=None):
         return run(["cmake", "--build", str(self.build)], self.root, log or self.log,
                    self.environment) == 0
@@ -236,6 +245,11 @@ def outcomes(results):
         output = "".join(e.text or "" for e in case.iter("system-out"))
         found[case.get("name").split("  # ")[0]] = (case.get("status"), output)
     return found
+
+
+# How each program reaches its prefix: a fault in it outlives its row in
+# the servers it started.
+WINE_RUN = "tests/wine/wine_run.sh"
 
 
 def first_message(test, lines):
@@ -300,6 +314,8 @@ def plant(copy, row, work):
             run(git + ["reset", "-q"], copy.root, copy.log)
         # The next row's rebuild and refresh make the copy whole again.
         path.write_text(original)
+        if row.file == WINE_RUN:
+            copy.stop_servers()
 
 
 def main(argv):
