@@ -77,6 +77,11 @@ ROWS = [
     Fault("runner_exit_ignores_rows_not_caught", "windows", "tests/planted/plant.py",
           "sys.exit(1 if missed or broken or", "sys.exit(1 if broken or",
           ["planted_runner"], ["the runner exited with 0, not 1"]),
+    Fault("runner_waits_on_a_copy_that_was_not_made", "windows", "tests/planted/plant.py",
+          '            report_broken(f"the {preset} copy {index} could not be made: {error}")\n'
+          "            FIRST_BUILT[preset].set()\n",
+          '            report_broken(f"the {preset} copy {index} could not be made: {error}")\n',
+          ["planted_runner"], ["the runner waited on a copy that could not be made"]),
     Fault("runner_takes_a_caught_control_for_held", "windows", "tests/planted/plant.py",
           "(problem is not None if row.control else problem is None)",
           "(True if row.control else problem is None)",

@@ -2,7 +2,8 @@
 """The runner of the planted faults over a table of its own
 (runner_rows.py), one row of each verdict: it reports the fault caught,
 the change no test sees not caught, and the control caught, and exits 1;
-and each of the table's controls held, not caught.
+and each of the table's controls held, not caught. From sources it cannot
+copy, it says so at once, leaves no copy waiting, and exits 1.
 
   runner_test.py SOURCE_DIR WORK_DIR"""
 import pathlib
@@ -34,6 +35,23 @@ class RunnerTest(unittest.TestCase):
             self.assertIn(f"\n{line}", f"\n{output}", f"the runner did not report {line!r}")
         self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a row not caught and a "
                          "control caught")
+
+    def test_a_copy_that_cannot_be_made_is_said_and_fails_the_run(self):
+        work = pathlib.Path(GIVEN["WORK_DIR"]) / "no-sources"
+        checks.run_to_file(["rm", "-rf", "--one-file-system", str(work)], "/dev/null")
+        work.mkdir(parents=True)
+        try:
+            code, output = checks.run_to_file(
+                [sys.executable, str(HERE / "plant.py"), str(work / "missing"), str(work / "runner"),
+                 "--jobs", "4", "--table", str(HERE / "runner_rows.py")],
+                work / "output.txt", timeout=120)
+        except subprocess.TimeoutExpired:
+            self.fail("the runner waited on a copy that could not be made")
+        print(output)
+        self.assertIn("BROKEN COPY: the native copy 0 could not be made", output,
+                      "the runner did not say that a copy could not be made")
+        self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with copies that could not "
+                         "be made")
 
 
 if __name__ == "__main__":
