@@ -2,10 +2,12 @@
 """The runner of the planted faults over a table of its own
 (runner_rows.py), one row of each verdict: it reports the fault caught,
 the change no test sees not caught, and the control caught, and exits 1;
-and each of the table's controls held, not caught. From sources it cannot
-copy, it says so at once, leaves no copy waiting, and exits 1.
+and each of the table's controls held, not caught. With a copy it cannot
+make (its folder holds a mount, which is never deleted through), it says
+so at once, its other copy takes the rows, and it exits 1.
 
   runner_test.py SOURCE_DIR WORK_DIR"""
+import os
 import pathlib
 import subprocess
 import sys
@@ -36,23 +38,35 @@ class RunnerTest(unittest.TestCase):
         self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a row not caught and a "
                          "control caught")
 
-    def test_a_copy_that_cannot_be_made_is_said_and_fails_the_run(self):
-        work = pathlib.Path(GIVEN["WORK_DIR"]) / "no-sources"
+    def test_a_copy_that_cannot_be_made_is_said_and_leaves_no_other_waiting(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root, for a mount namespace")
+        work = pathlib.Path(GIVEN["WORK_DIR"]) / "unmade"
         checks.run_to_file(["rm", "-rf", "--one-file-system", str(work)], "/dev/null")
-        work.mkdir(parents=True)
+        # The first copy's folder holds a mount, so it is not deleted and
+        # the copy is not made; the second copy waits for the first.
+        mounted = work / "runner" / "native-0" / "mounted"
+        mounted.mkdir(parents=True)
+        outside = work / "outside"
+        outside.mkdir()
+        (outside / "keep").write_text("not the runner's")
+        script = 'mount --bind "$1" "$2" && shift 2 && exec "$@"'
         try:
             code, output = checks.run_to_file(
-                [sys.executable, str(HERE / "plant.py"), str(work / "missing"), str(work / "runner"),
-                 "--jobs", "4", "--table", str(HERE / "runner_rows.py")],
-                work / "output.txt", timeout=120)
+                ["unshare", "--mount", "--propagation", "private", "bash", "-c", script, "_",
+                 str(outside), str(mounted), sys.executable, str(HERE / "plant.py"), GIVEN["SOURCE_DIR"],
+                 str(work / "runner"), "--jobs", "4", "--table", str(HERE / "runner_rows.py"),
+                 "a_fault_its_test_catches", "a_change_its_test_does_not_see"],
+                work / "output.txt", timeout=300)
         except subprocess.TimeoutExpired:
-            self.fail("the runner waited on a copy that could not be made")
+            self.fail("the runner left a copy waiting on one that could not be made")
         print(output)
+        self.assertTrue((outside / "keep").exists(), "the runner deleted through a mount")
         self.assertIn("BROKEN COPY: the native copy 0 could not be made", output,
                       "the runner did not say that a copy could not be made")
-        self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with copies that could not "
-                         "be made")
-
+        self.assertIn("\ncaught: a_fault_its_test_catches", output,
+                      "the other copy did not take the rows of the one not made")
+        self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a copy not made")
 
 if __name__ == "__main__":
     GIVEN = checks.arguments(__doc__, ["SOURCE_DIR", "WORK_DIR"])
