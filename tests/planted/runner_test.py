@@ -11,6 +11,7 @@ import os
 import pathlib
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
@@ -51,15 +52,26 @@ class RunnerTest(unittest.TestCase):
         outside.mkdir()
         (outside / "keep").write_text("not the runner's")
         script = 'mount --bind "$1" "$2" && shift 2 && exec "$@"'
-        try:
-            code, output = checks.run_to_file(
+        log = work / "output.txt"
+        with open(log, "wb") as out:
+            runner = subprocess.Popen(
                 ["unshare", "--mount", "--propagation", "private", "bash", "-c", script, "_",
                  str(outside), str(mounted), sys.executable, str(HERE / "plant.py"), GIVEN["SOURCE_DIR"],
                  str(work / "runner"), "--jobs", "4", "--table", str(HERE / "runner_rows.py"),
                  "a_fault_its_test_catches", "a_change_its_test_does_not_see"],
-                work / "output.txt", timeout=300)
-        except subprocess.TimeoutExpired:
-            self.fail("the runner left a copy waiting on one that could not be made")
+                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+            # The copy not made is said at once, and the other one starts.
+            other = work / "runner" / "native-1.log"
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline and runner.poll() is None and not (
+                    other.exists() and "cmake --preset" in other.read_text(errors="replace")):
+                time.sleep(0.5)
+            started = other.exists() and "cmake --preset" in other.read_text(errors="replace")
+            if not started:
+                runner.kill()
+            code = runner.wait(timeout=600)
+        output = log.read_text(errors="replace")
+        self.assertTrue(started, "the runner waited on a copy that could not be made:\n" + output[-600:])
         print(output)
         self.assertTrue((outside / "keep").exists(), "the runner deleted through a mount")
         self.assertIn("BROKEN COPY: the native copy 0 could not be made", output,
@@ -67,6 +79,7 @@ class RunnerTest(unittest.TestCase):
         self.assertIn("\ncaught: a_fault_its_test_catches", output,
                       "the other copy did not take the rows of the one not made")
         self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a copy not made")
+
 
 if __name__ == "__main__":
     GIVEN = checks.arguments(__doc__, ["SOURCE_DIR", "WORK_DIR"])
