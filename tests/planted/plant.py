@@ -225,10 +225,11 @@ class Copy:
 
 
 # The tests that take a row longest: those that run the kit, analyse
-# sources or build the release again, each some 15 to 20 seconds where most
-# take a few.
+# sources, build the release again, run the runner or copy a template,
+# each some 15 to 40 seconds where most take a few.
 LONG_TESTS = re.compile(r"kit_(win64|win32|planted_failures)(_not_elevated)?|clang_tidy|"
-                        r"release_signing(_pkcs11)?|release_build_info|bench_kit_seconds")
+                        r"release_signing(_pkcs11)?|release_build_info|bench_kit_seconds|"
+                        r"planted_runner|wine_prefixes")
 
 
 def rough_seconds(row):

@@ -38,7 +38,7 @@ class AptGetWaitsForTheLock(unittest.TestCase):
         (OUT_DIR / "cache/archives/partial").mkdir(parents=True)
         (OUT_DIR / "sources.list.d").mkdir()
         try:
-            run = apt_get(OUT_DIR / "no lists", "update", "-qq", timeout=30)
+            run = apt_get(OUT_DIR / "no lists", "update", "-qq", timeout=15)
         except subprocess.TimeoutExpired:
             self.fail("apt_get tried again after a failure that was not the lock's")
         self.assertNotEqual(run.returncode, 0, "apt_get passed with no lists folder")
