@@ -97,6 +97,8 @@ class CleanRootNeverDeletesThroughAMount(unittest.TestCase):
                 self.assertTrue((outside / "keep").exists(), "the file behind the mount was deleted")
                 self.assertNotEqual(run.returncode, 0, "clean-root.sh went on with a mount in the root")
                 self.assertIn("still mounted below", run.stderr)
+                self.assertIn("clean-root.sh: not deleting", run.stderr,
+                              "clean-root.sh went on after its remover refused")
 
 
 class RemoveTreeSaysWhatItCouldNotDelete(unittest.TestCase):

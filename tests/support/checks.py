@@ -72,13 +72,17 @@ def package(copy, log, *arguments, environment=None):
 
 
 def sums_check(folder):
-    """Every file SHA256SUMS in FOLDER lists has that sum."""
+    """SHA256SUMS in FOLDER lists every other file below FOLDER, each with
+    its sum."""
     folder = pathlib.Path(folder)
+    listed = set()
     for line in (folder / "SHA256SUMS").read_text().splitlines():
         digest, name = line.split("  ", 1)
+        listed.add(name)
         if hashlib.sha256((folder / name).read_bytes()).hexdigest() != digest:
             return False
-    return True
+    files = {str(p.relative_to(folder)) for p in folder.rglob("*") if p.is_file()}
+    return listed == files - {"SHA256SUMS"}
 
 
 def share_cores(count):
