@@ -391,6 +391,7 @@ def main(argv):
                 reports[row.name] = (held, time.monotonic() - started)
                 if row.control:
                     line = (f"control held: {row.name}: {problem}" if held else
+                            f"CONTROL NOT RUN: {row.name}: {problem}" if not copy.ready else
                             f"CONTROL CAUGHT: {row.name}: a row that must not be caught was")
                 else:
                     line = f"{'caught' if held else 'NOT CAUGHT'}: {row.name}{'' if held else ': ' + problem}"

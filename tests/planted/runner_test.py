@@ -4,7 +4,8 @@
 the change no test sees not caught, and the control caught, and exits 1;
 and each of the table's controls held, not caught. With a copy it cannot
 make (its folder holds a mount, which is never deleted through), it says
-so at once, its other copy takes the rows, and it exits 1.
+so at once, its other copy takes the rows, and it exits 1. A control in a
+copy that does not build is not held, and fails the run.
 
   runner_test.py SOURCE_DIR WORK_DIR"""
 import os
@@ -79,6 +80,22 @@ class RunnerTest(unittest.TestCase):
         self.assertIn("\ncaught: a_fault_its_test_catches", output,
                       "the other copy did not take the rows of the one not made")
         self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a copy not made")
+
+    def test_a_control_in_a_copy_that_does_not_build_is_not_held(self):
+        work = pathlib.Path(GIVEN["WORK_DIR"]) / "unbuilt"
+        checks.run_to_file(["rm", "-rf", "--one-file-system", str(work)], "/dev/null")
+        sources = work / "sources"
+        checks.copy_sources(GIVEN["SOURCE_DIR"], sources)
+        with open(sources / "CMakeLists.txt", "a") as listing:
+            listing.write('message(FATAL_ERROR "a tree that does not configure")\n')
+        code, output = checks.run_to_file(
+            [sys.executable, str(HERE / "plant.py"), str(sources), str(work / "runner"),
+             "--table", str(HERE / "runner_rows.py"), "control_a_named_test_that_passes"],
+            work / "output.txt", timeout=300)
+        print(output)
+        self.assertIn("\nCONTROL NOT RUN: control_a_named_test_that_passes: the copy did not build",
+                      f"\n{output}", "a control in a copy that did not build was not said to be unrun")
+        self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a copy that did not build")
 
 
 if __name__ == "__main__":
