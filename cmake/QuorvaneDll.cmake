@@ -7,8 +7,9 @@ find_program(QUORVANE_DLLTOOL NAMES llvm-dlltool)
 
 # The way every runtime-free DLL of the project is compiled and linked: our
 # own DllMain as the entry point, nothing from the C or C++ runtime, ASLR
-# and DEP on, loadable on XP, and a PE checksum. No timestamp or build path
-# goes into any file the project builds for Windows (CMakeLists.txt).
+# and DEP on, loadable on XP, and a PE checksum, which GNU ld writes. No
+# timestamp or build path goes into any file the project builds for
+# Windows (CMakeLists.txt).
 function(quorvane_bare_dll target)
   target_compile_definitions(${target} PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501)
   target_compile_options(${target} PRIVATE
@@ -37,9 +38,6 @@ function(quorvane_bare_dll target)
     -Wl,--major-os-version,5 -Wl,--minor-os-version,1
   )
   set_target_properties(${target} PROPERTIES PREFIX "")
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${QUORVANE_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/pe_checksum.py $<TARGET_FILE:${target}>
-    VERBATIM)
 endfunction()
 
 configure_file(module/version.h.in ${PROJECT_BINARY_DIR}/module/quorvane_version.h @ONLY)

@@ -162,6 +162,11 @@ ROWS = [
     Fault("dll_not_relocatable", "windows", "cmake/QuorvaneDll.cmake",
           "    -Wl,--dynamicbase -Wl,--nxcompat\n", "    -Wl,--disable-dynamicbase -Wl,--nxcompat\n",
           ["dll_Headers"], ["FAIL: test_aslr_and_dep_on_with_relocations"]),
+    Fault("dll_checksum_wrong", "windows", "cmake/QuorvaneDll.cmake",
+          '  set_target_properties(${target} PROPERTIES PREFIX "")\n',
+          '  set_target_properties(${target} PROPERTIES PREFIX "")\n'
+          "  add_custom_command(TARGET ${target} POST_BUILD COMMAND truncate -s +2 $<TARGET_FILE:${target}>)\n",
+          ["dll_Headers"], ["FAIL: test_checksum_is_correct"]),
     Fault("dll_symbols_kept", "windows", "cmake/QuorvaneDll.cmake",
           "    -Wl,-s\n", "", ["dll_Headers"], ["FAIL: test_no_symbol_table_and_small"]),
     Fault("dll_timestamped", "windows", "cmake/QuorvaneDll.cmake",
