@@ -6,7 +6,6 @@ import os
 import pathlib
 import re
 import shutil
-import subprocess
 import sys
 import time
 import xml.etree.ElementTree as tree
@@ -48,12 +47,15 @@ class KitRun:
         """run-tests.cmd from the prompt PROMPT (quorvane_elevated or
         quorvane_limited), as a user runs it; its output is shown, and kept.
         Gives its exit code."""
-        code, self.output = self.wine.run(prompt, "cmd", "/c",
-                                          checks.windows_path(self.kit / "run-tests.cmd"))
+        code, self.output = self.wine.run(*self.run_tests(prompt))
         # Flushed now, so that a failure, which unittest writes to stderr,
         # comes after the run it is about.
         print(self.output, flush=True)
         return code
+
+    def run_tests(self, prompt):
+        """The command that runs run-tests.cmd from the prompt PROMPT."""
+        return prompt, "cmd", "/c", checks.windows_path(self.kit / "run-tests.cmd")
 
     def quorvane_keys(self):
         """Every key whose name holds "quorvane" directly below each root the
@@ -71,19 +73,17 @@ class KitRun:
         """What quorvane_keys gives, without every key that carries the
         kit's mark and all below it: the registry as a run of the kit must
         leave it, whatever an earlier run cut short left."""
-        lines = self.quorvane_keys()
-        blocks, key = [], None
-        for line in lines:
+        blocks = []  # each key's path, its view and its lines
+        for line in self.quorvane_keys():
             if not line.startswith(" "):
-                key = line
-                blocks.append((key, []))
-            blocks[-1][1].append(line)
-        marked = [key.rsplit(" (", 1) for key, block in blocks
-                  if any(line.startswith(f"    {MARK} ") for line in block)]
-        return [line for key, block in blocks for line in block
-                if not any(key.rsplit(" (", 1)[1] == view and
-                           (key.rsplit(" (", 1)[0] + "\\").startswith(path + "\\")
-                           for path, view in marked)]
+                path, view = line.rsplit(" (", 1)
+                blocks.append((path + "\\", view, []))
+            blocks[-1][2].append(line)
+        marked = [(path, view) for path, view, lines in blocks
+                  if any(line.startswith(f"    {MARK} ") for line in lines)]
+        return [line for path, view, lines in blocks
+                if not any(path.startswith(top) and view == top_view for top, top_view in marked)
+                for line in lines]
 
     def reg_queries(self, keys, *options):
         """reg query of each KEY, VIEW of KEYS, with OPTIONS: the lines each
@@ -118,17 +118,13 @@ class KitRun:
         """run-tests.cmd from the prompt PROMPT, stopped, with every program
         of the prefix, once its first test program has begun."""
         begun = self.kit / "results" / "quorvane_wine_tests.log"
-        with open(self.out / "interrupted.txt", "wb") as out:
-            process = subprocess.Popen(
-                [self.wine.wine_run, self.wine.prefix, prompt, "cmd", "/c",
-                 checks.windows_path(self.kit / "run-tests.cmd")],
-                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, env=self.wine.environment)
-            deadline = time.monotonic() + 300
-            while process.poll() is None and time.monotonic() < deadline and not (
-                    begun.exists() and begun.stat().st_size > 0):
-                time.sleep(0.2)
-            subprocess.call([self.wine.wine_run, self.wine.prefix, "--stop"])
-            process.wait()
+        process = self.wine.start(*self.run_tests(prompt), output="interrupted.txt")
+        deadline = time.monotonic() + 300
+        while process.poll() is None and time.monotonic() < deadline and not (
+                begun.exists() and begun.stat().st_size > 0):
+            time.sleep(0.2)
+        self.wine.run("--stop", output="stop.txt")
+        process.wait()
 
     def report_says(self, label, value):
         """The first line of the report with LABEL gives it VALUE, or what it

@@ -18,11 +18,11 @@ and exits 1 when a row was not caught or no longer applies, a control was
 caught, or a copy could not be made or deleted, which it says at once."""
 import argparse
 import hashlib
-import importlib.util
 import os
 import pathlib
 import queue
 import re
+import runpy
 import shutil
 import subprocess
 import sys
@@ -57,6 +57,9 @@ def copy_tree(source, target):
 STARTED = time.monotonic()
 # The one remover of trees that may hold mounts (scripts/remove_tree.sh).
 REMOVE_TREE = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "remove_tree.sh"
+# How each program reaches its prefix, in a tree: a fault in it outlives its
+# row in the servers it started.
+WINE_RUN = "tests/wine/wine_run.sh"
 
 
 def remove_tree(path):
@@ -204,7 +207,7 @@ class Copy:
         """The Wine servers of the copy's prefixes stopped: a server stays
         on after its programs, with the view of its prefix that the
         wine_run.sh that started it gave."""
-        wine_run = self.root / "tests/wine/wine_run.sh"
+        wine_run = self.root / WINE_RUN
         for ready in (self.build / "wine").glob("**/.quorvane-ready"):
             if ".templates" not in ready.parts:
                 run([str(wine_run), str(ready.parent), "--stop"], self.root, self.log)
@@ -246,11 +249,6 @@ def outcomes(results):
         output = "".join(e.text or "" for e in case.iter("system-out"))
         found[case.get("name").split("  # ")[0]] = (case.get("status"), output)
     return found
-
-
-# How each program reaches its prefix: a fault in it outlives its row in
-# the servers it started.
-WINE_RUN = "tests/wine/wine_run.sh"
 
 
 def first_message(test, lines):
@@ -327,12 +325,7 @@ def main(argv):
     parser.add_argument("--table", type=pathlib.Path)
     parser.add_argument("names", nargs="*")
     arguments = parser.parse_intermixed_args(argv[1:])
-    table = faults.ROWS
-    if arguments.table:
-        spec = importlib.util.spec_from_file_location("table", arguments.table)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
-        table = module.ROWS
+    table = runpy.run_path(str(arguments.table))["ROWS"] if arguments.table else faults.ROWS
     rows = [r for r in table if not arguments.names or r.name in arguments.names]
     unknown = set(arguments.names) - {r.name for r in table}
     if unknown:

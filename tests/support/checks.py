@@ -106,6 +106,13 @@ class Wine:
         return run_to_file([self.wine_run, self.prefix, *command], self.out / output,
                            env=self.environment)
 
+    def start(self, *command, output):
+        """COMMAND started, with its output into the file OUTPUT in OUT: the
+        running process, for a caller that stops it."""
+        with open(self.out / output, "wb") as out:
+            return subprocess.Popen([self.wine_run, self.prefix, *command], stdin=subprocess.DEVNULL,
+                                    stdout=out, stderr=subprocess.STDOUT, env=self.environment)
+
     def reg(self, *arguments):
         """reg.exe with ARGUMENTS: its exit code and its output."""
         return self.run("C:\\windows\\system32\\reg.exe", *arguments, output="reg.txt")

@@ -107,12 +107,11 @@ in_view() {
   unshare --mount --propagation private -- bash -c '
     set -e
     template=$(cat "$WINEPREFIX/.quorvane-template")
-    for ((i = 2; i <= $1 + 1; i++)); do
-      folder=${!i}
+    for folder in $1; do
       [ ! -d "$template/$folder" ] || mount --bind -o ro "$template/$folder" "$WINEPREFIX/$folder"
     done
-    shift $(($1 + 1))
-    exec "$@"' _ "${#shared[@]}" "${shared[@]}" "$@"
+    shift
+    exec "$@"' _ "${shared[*]}" "$@"
 }
 
 {
