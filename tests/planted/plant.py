@@ -5,37 +5,36 @@ row's words: the evidence that every check of the suite can fail.
 
   plant.py SOURCE_DIR WORK_DIR [--jobs N] [--table FILE] [NAME...]
 
-Each preset's rows share copies of the sources in WORK_DIR, each built once
-and then rebuilt incrementally after each fault goes in and after it is
-taken out again; the windows rows run side by side in up to N copies (2 by
-default), the native rows, done in seconds, in half as many. The windows
-copies share one release, made once. A copy is deleted when its rows are
-done, unless one of them was not caught. With NAMEs, only those rows.
+A plain client of the presets and CTest: each preset's rows share copies
+of the sources in WORK_DIR, each configured and built once with that
+preset and then rebuilt incrementally after each fault goes in and after
+it is taken out again, where ctest runs the tests a row names, with the
+fixtures CTest gives them, in the order the COST of their tests gives.
+The windows rows run side by side in up to N copies (2 by default), the
+native rows, done in seconds, in half as many. A copy is deleted when its
+rows are done, unless one of them was not caught. With NAMEs, only those
+rows.
 FILE is a table of the same form to take instead of faults.py (for the
 runner's own test). A control row (its `control`) must come back not caught: each is one way
 a lenient verdict would pass a fault it must not. Prints one line per row,
 and exits 1 when a row was not caught or no longer applies, a control was
 caught, or a copy could not be made or deleted, which it says at once."""
 import argparse
-import hashlib
+import json
 import os
 import pathlib
-import queue
 import re
 import runpy
-import shutil
 import subprocess
 import sys
 import threading
 import time
 import xml.etree.ElementTree as tree
-import zipfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
 import faults  # noqa: E402
-import checks  # noqa: E402
 from expect_failure import LOCATION, first_failure  # noqa: E402
 
 
@@ -94,16 +93,11 @@ def compiler_cache(source, work):
 
 # One copy is built whole at a time: each build takes every core already,
 # and several whole builds at once run out of memory. The first copy of a
-# preset fills the cache; the others, and the release, then build from it
-# side by side. The windows copies, whose rows take the longest, are built
+# preset fills the cache; the others then build from it side by side. The windows copies, whose rows take the longest, are built
 # first.
 WHOLE_BUILD = threading.Lock()
 FIRST_BUILT = {"native": threading.Event(), "windows": threading.Event()}
 BUILT_BEFORE = {"native": "windows"}
-# The release, made once from the sources before any fault: every copy
-# builds the same bytes from the same sources, so the windows copies take it.
-RELEASE_MADE = threading.Event()
-RELEASE_FOLDERS = ("dist", "unpacked")
 
 
 class Copy:
@@ -121,7 +115,6 @@ class Copy:
         self.log.write_bytes(b"")
         self.environment = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=str(cores),
                                 **compiler_cache(source, work))
-        self.release = work / "release"
         if index == 0:
             whole = dict(self.environment, CMAKE_BUILD_PARALLEL_LEVEL=str(len(os.sched_getaffinity(0))))
             if preset in BUILT_BEFORE:
@@ -131,15 +124,10 @@ class Copy:
                     self.ready = self.configure_and_build(whole)
             finally:
                 FIRST_BUILT[preset].set()
-            if preset == "windows":
-                # package.sh builds in a folder of its own, beside this one.
-                threading.Thread(target=self.make_release, args=(whole, work / "release.log")).start()
         else:
             FIRST_BUILT[preset].wait()
             self.ready = self.configure_and_build(self.environment)
-        if preset == "windows":
-            RELEASE_MADE.wait()
-            self.ready = self.ready and self.take_release()
+        self.tests = self.inventory() if self.ready else {}
 
     def configure_and_build(self, environment):
         # Its release is made from the cache too (tests/release), and it
@@ -149,59 +137,6 @@ class Copy:
                   if self.preset == "windows" else [])
         return (run(["cmake", "--preset", self.preset, *options], self.root, self.log, environment) == 0 and
                 run(["cmake", "--build", str(self.build)], self.root, self.log, environment) == 0)
-
-    def make_release(self, environment, log):
-        """The release once, as the windows preset's fixture "release" leaves
-        it for the rows whose tests use it without making it again, kept in
-        WORK/release for the copies: one run of scripts/package.sh, the zips
-        in dist and the release unpacked."""
-        dist, unpacked = (self.release / folder for folder in RELEASE_FOLDERS)
-        try:
-            shutil.rmtree(self.release, ignore_errors=True)
-            if run(["scripts/package.sh"], self.root, log, environment) == 0:
-                shutil.copytree(self.root / "dist", dist)
-                release_zip, = dist.glob("Quorvane-*-win32.zip")
-                checks.unzip(release_zip, unpacked)
-        finally:
-            RELEASE_MADE.set()
-
-    def take_release(self):
-        """The release the first copy made, as if this copy had made it."""
-        if not (self.release / RELEASE_FOLDERS[-1]).is_dir():
-            return False
-        for folder in RELEASE_FOLDERS:
-            shutil.copytree(self.release / folder, self.build / "tests/release" / folder, symlinks=True)
-        return True
-
-    def refresh_release(self):
-        """The release as made once, unpacked, with what the copy's build now
-        installs; and its kit, with each of its programs and scripts that
-        the copy's build has made anew since, and their sums: a fault in
-        either reaches it without the release being made again."""
-        unpacked = self.build / "tests/release/unpacked"
-        if unpacked.is_dir():
-            run(["cmake", "--install", str(self.build), "--prefix", str(unpacked)], self.root, self.log)
-        kits = list((self.build / "tests/release/dist").glob("Quorvane-*-win32-tests.zip"))
-        if not kits:
-            return
-        with zipfile.ZipFile(kits[0]) as old:
-            entries = [(info, old.read(info)) for info in old.infolist()]
-        changed = {}
-        for info, data in entries:
-            built = self.build / info.filename
-            if "/" not in info.filename and built.is_file() and built.read_bytes() != data:
-                changed[info.filename] = built.read_bytes()
-        if not changed:
-            return
-        sums = []
-        for info, data in entries:
-            data = changed.get(info.filename, data)
-            if info.filename != "SHA256SUMS":
-                sums.append(f"{hashlib.sha256(data).hexdigest()}  {info.filename}\n")
-        with zipfile.ZipFile(kits[0], "w", zipfile.ZIP_DEFLATED) as new:
-            for info, data in entries:
-                data = "".join(sums).encode() if info.filename == "SHA256SUMS" else changed.get(info.filename, data)
-                new.writestr(info, data)
 
     def stop_servers(self):
         """The Wine servers of the copy's prefixes stopped: a server stays
@@ -216,28 +151,64 @@ class Copy:
         return run(["cmake", "--build", str(self.build)], self.root, log or self.log,
                    self.environment) == 0
 
+    def inventory(self):
+        """The tests CTest lists in the copy's build, by their full names."""
+        listing = self.root / f"{self.preset}-tests.json"
+        with open(listing, "wb") as out:
+            subprocess.run(["ctest", "--test-dir", str(self.build), "--show-only=json-v1"],
+                           stdout=out, stderr=subprocess.DEVNULL, check=True)
+        return {t.full_name: t for t in map(Test, json.loads(listing.read_text())["tests"])}
+
     def ctest(self, tests, results, environment=()):
-        names = "|".join(re.escape(t) for t in tests)
-        # The release made once serves every row but those that test its
-        # making.
-        kept = [] if self.preset != "windows" or "release_package" in tests else ["-FS", "release"]
-        # gtest_discover_tests adds "  # GetParam() = ..." to a name.
-        run(["ctest", "--test-dir", str(self.build), "-R", f"^({names})(  # .*)?$", *kept,
+        names = "|".join(re.escape(t.full_name) for t in tests)
+        run(["ctest", "--test-dir", str(self.build), "-R", f"^({names})$",
              "-j", str(len(tests)), "--output-junit", str(results), "--timeout", "900"], self.root, self.log,
             {**self.environment, **dict(environment)})
 
 
-# The tests that take a row longest: those that run the kit, analyse
-# sources, build the release again, run the runner or copy a template,
-# each some 15 to 40 seconds where most take a few.
-LONG_TESTS = re.compile(r"kit_(win64|win32|planted_failures)(_not_elevated)?|clang_tidy|"
-                        r"release_signing(_pkcs11)?|release_build_info|bench_kit_seconds|"
-                        r"planted_runner|wine_prefixes")
+class Test:
+    """A test as `ctest --show-only=json-v1` lists it."""
+
+    def __init__(self, listed):
+        self.full_name = listed["name"]
+        # gtest_discover_tests adds "  # GetParam() = ..." to a name.
+        self.name = self.full_name.split("  # ")[0]
+        properties = {p["name"]: p["value"] for p in listed.get("properties", [])}
+        self.labels = properties.get("LABELS", [])
+        self.cost = float(properties.get("COST", 0))
+        # A GoogleTest case reports each failure as it meets it; any other
+        # test is a script that says why it failed at its end.
+        self.googletest = any(a.startswith("--gtest_filter=") for a in listed.get("command", []))
 
 
-def rough_seconds(row):
-    """About how long ROW's tests run, for the order rows are handed out in."""
-    return 15 if any(LONG_TESTS.fullmatch(t) for t in row.tests) else 3
+def resolved(row, inventory):
+    """The tests of INVENTORY that ROW names, or the first of its names that
+    names none."""
+    tests = []
+    for selector in row.tests:
+        named = [t for t in inventory.values() if faults.selects(selector, t)]
+        if not named:
+            return selector, []
+        tests += [t for t in named if t not in tests]
+    return None, tests
+
+
+class Rows:
+    """The rows a preset's copies take, the costliest first by the COST
+    CTest gives their tests, so that the copies end together. Put in order
+    by the first copy to list its tests."""
+
+    def __init__(self, rows):
+        self.rows = list(rows)
+        self.ordered = False
+        self.lock = threading.Lock()
+
+    def take(self, inventory):
+        with self.lock:
+            if not self.ordered:
+                self.rows.sort(key=lambda row: -sum(t.cost for t in resolved(row, inventory)[1]))
+                self.ordered = True
+            return self.rows.pop(0) if self.rows else None
 
 
 def outcomes(results):
@@ -247,41 +218,52 @@ def outcomes(results):
         return found
     for case in tree.parse(results).getroot().iter("testcase"):
         output = "".join(e.text or "" for e in case.iter("system-out"))
-        found[case.get("name").split("  # ")[0]] = (case.get("status"), output)
+        found[case.get("name")] = (case.get("status"), output)
     return found
 
 
 def first_message(test, lines):
-    """What a failing test said first. A GoogleTest case (Suite.Test, the
-    only names with a dot) reports each failure as it meets it: its first
-    block. Any other test is a script that stops at its first failure and
-    says why at its end, after whatever it showed of the programs it ran."""
-    if "." in test.rsplit("/", 1)[-1]:
+    """What a failing test said first: a GoogleTest case's first failure;
+    the end of any other test, a script that stops at its first failure
+    and says why after whatever it showed of the programs it ran."""
+    if test.googletest:
         return first_failure(lines) or ""
     return "\n".join(lines[-40:])
 
 
-def verdict(row, found):
-    """Why ROW was not caught, or None when every test failed as it must."""
-    for test in row.tests:
-        if test not in found:
-            return f"{test} did not run"
-        status, output = found[test]
+def missing_words(row, text):
+    """The words TEXT lacks: those of ROW's all_of it does not hold, and the
+    whole of its any_of when it holds none of them."""
+    missing = [w for w in row.all_of if w not in text]
+    if row.any_of and not any(w in text for w in row.any_of):
+        missing.append(list(row.any_of))
+    return missing
+
+
+def verdict(row, tests, found):
+    """Why ROW was not caught, or None when every one of its TESTS failed as
+    it must."""
+    for test in tests:
+        if test.full_name not in found:
+            return f"{test.name} did not run"
+        status, output = found[test.full_name]
         if status != "fail":
-            return f"{test} {'passed' if status == 'run' else 'was not run (' + str(status) + ')'}"
+            return f"{test.name} {'passed' if status == 'run' else 'was not run (' + str(status) + ')'}"
         lines = output.replace("\r", "").splitlines()
         message = first_message(test, lines)
-        missing = [w for w in row.words
-                   if not any(one in message for one in (w if isinstance(w, tuple) else (w,)))]
+        missing = missing_words(row, message)
         if missing:
-            return f"{test} failed first without {missing!r}: {message[:400]!r}"
+            return f"{test.name} failed first without {missing!r}: {message[:400]!r}"
         if row.one_message and sum(1 for l in lines if LOCATION.match(l)) != 1:
-            return f"{test} gave more than one failure"
+            return f"{test.name} gave more than one failure"
     return None
 
 
 def plant(copy, row, work):
     """Puts ROW's fault into COPY, runs its tests, and takes the fault out."""
+    unnamed, tests = resolved(row, copy.tests)
+    if unnamed is not None and not row.build_fails:
+        return f"names no test that CTest lists in the {copy.preset} build: {unnamed!r}"
     path = copy.root / row.file
     original = path.read_text()
     if original.count(row.old) != 1:
@@ -297,16 +279,14 @@ def plant(copy, row, work):
             if copy.rebuild(log):
                 return "the copy builds with the fault"
             output = log.read_text(errors="replace")
-            missing = [w for w in row.words if w not in output]
+            missing = missing_words(row, output)
             return f"the build failed without {missing!r} (see {log})" if missing else None
         if not copy.rebuild():
             return f"the copy does not build with the fault (see {copy.log})"
-        if copy.preset == "windows":
-            copy.refresh_release()
-        results = work / f"{row.name}.xml"
+        results = work / f"{row.name}.{copy.preset}.xml"
         results.unlink(missing_ok=True)
-        copy.ctest(row.tests, results, row.environment)
-        return verdict(row, outcomes(results))
+        copy.ctest(tests, results, row.environment)
+        return verdict(row, tests, outcomes(results))
     finally:
         if row.commit:
             run(git + ["reset", "-q", "--soft", "HEAD~1"], copy.root, copy.log)
@@ -358,14 +338,11 @@ def main(argv):
             # go on without it and take its rows.
             report_broken(f"the {preset} copy {index} could not be made: {error}")
             FIRST_BUILT[preset].set()
-            if preset == "windows":
-                RELEASE_MADE.set()
             return
         all_caught = copy.ready
         while True:
-            try:
-                row = rows_left.get_nowait()
-            except queue.Empty:
+            row = rows_left.take(copy.tests)
+            if row is None:
                 # A copy is many gigabytes with its Wine prefixes: kept only
                 # where a row of its own was not caught, to be looked into.
                 if all_caught:
@@ -380,15 +357,17 @@ def main(argv):
             # build shows nothing of the verdict.
             held = copy.ready and (problem is not None if row.control else problem is None)
             all_caught = all_caught and held
+            # A row of two presets is reported once for each.
+            name = row.name if len(row.presets) == 1 else f"{row.name} [{preset}]"
             with lock:
-                reports[row.name] = (held, time.monotonic() - started)
+                reports[name] = (held, time.monotonic() - started)
                 if row.control:
-                    line = (f"control held: {row.name}: {problem}" if held else
-                            f"CONTROL NOT RUN: {row.name}: {problem}" if not copy.ready else
-                            f"CONTROL CAUGHT: {row.name}: a row that must not be caught was")
+                    line = (f"control held: {name}: {problem}" if held else
+                            f"CONTROL NOT RUN: {name}: {problem}" if not copy.ready else
+                            f"CONTROL CAUGHT: {name}: a row that must not be caught was")
                 else:
-                    line = f"{'caught' if held else 'NOT CAUGHT'}: {row.name}{'' if held else ': ' + problem}"
-                line = f"{line} ({reports[row.name][1]:.0f} s)"
+                    line = f"{'caught' if held else 'NOT CAUGHT'}: {name}{'' if held else ': ' + problem}"
+                line = f"{line} ({reports[name][1]:.0f} s)"
                 with open(arguments.work / "report.txt", "a") as report:
                     report.write(line + "\n")
                 print(line, flush=True)
@@ -396,17 +375,12 @@ def main(argv):
     threads = []
     # A preset without rows builds no copy for the others to wait for.
     for preset, built in FIRST_BUILT.items():
-        if not any(r.preset == preset for r in rows):
+        if not any(preset in r.presets for r in rows):
             built.set()
-    for preset in sorted({r.preset for r in rows}):
-        rows_left = queue.Queue()
-        # The longest rows first, so that the copies end together; last,
-        # the rows that make the release anew, with their fault in it: a
-        # copy that has run one keeps that release.
-        mine = sorted((r for r in rows if r.preset == preset),
-                      key=lambda r: ("release_package" in r.tests, -rough_seconds(r)))
-        for row in mine:
-            rows_left.put(row)
+    planted = sum(len(r.presets) for r in rows)
+    for preset in sorted({p for r in rows for p in r.presets}):
+        mine = [r for r in rows if preset in r.presets]
+        rows_left = Rows(mine)
         for index in range(min(copies[preset], len(mine))):
             threads.append(threading.Thread(target=worker, args=(preset, index, rows_left)))
     for thread in threads:
@@ -414,9 +388,9 @@ def main(argv):
     for thread in threads:
         thread.join()
     missed = [name for name, (held, _) in reports.items() if not held]
-    print(f"{len(reports) - len(missed)} of {len(rows)} rows as they must be: planted faults caught, "
+    print(f"{len(reports) - len(missed)} of {planted} rows as they must be: planted faults caught, "
           "controls not")
-    sys.exit(1 if missed or broken or len(reports) != len(rows) else 0)
+    sys.exit(1 if missed or broken or len(reports) != planted else 0)
 
 
 if __name__ == "__main__":

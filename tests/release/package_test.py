@@ -2,8 +2,8 @@
 """scripts/package.sh on two fresh copies of the sources, in two different
 places: the zips must be byte for byte the same, both SHA256SUMS must
 check, each zip must hold exactly its files, and the DLL in both must be
-the one the other tests ran. One copy's dist/ is kept, and the release
-unpacked, for the tests that use them.
+the one the other tests ran. One copy's dist/ is kept in OUT_DIR, and the
+release unpacked, to be looked into.
 
   package_test.py SOURCE_DIR TESTED_DLL OUT_DIR [unittest arguments]"""
 import concurrent.futures

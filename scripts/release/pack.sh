@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The release and the test kit of a build, zipped as scripts/package.sh
+# ships them:
+#   DIST/Quorvane-VERSION-win32.zip        the release
+#   DIST/Quorvane-VERSION-win32-tests.zip  the test kit, with the same DLL
+#   DIST/SHA256SUMS                        covering both zips
+#
+#   scripts/release/pack.sh BUILD_DIR DIST_DIR
+#
+# Run so, it packs BUILD_DIR, a build of the package or windows preset,
+# unsigned, as the tests do with their own build. scripts/package.sh
+# sources it, and packs its fresh build, signed if it was asked to.
+set -euo pipefail
+
+# FOLDER's SHA256SUMS, of the files named, or of all its own files, as
+# they are now.
+write_sums() {
+  local folder=$1
+  shift
+  (cd "$folder" && if [ $# -gt 0 ]; then sha256sum "$@"; else
+     find . -type f | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum; fi) >"$scratch/sums"
+  mv "$scratch/sums" "$folder/SHA256SUMS"
+}
+
+# pack BUILD_DIR DIST_DIR: the zips and their sums moved into DIST_DIR
+# only once all are written.
+pack() {
+  local build=$1 dist=$2 version
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+  [ -f "$build/Quorvane.lib" ] || fail "llvm-dlltool made no Quorvane.lib"
+
+  local stage=$scratch/stage kit=$scratch/kit packed=$scratch/packed
+  cmake --install "$build" --prefix "$stage" >/dev/null
+  cmake --install "$build" --prefix "$kit" --component kit >/dev/null
+  write_build_info "$version" "$stage" "$kit"
+  [ -z "$signing" ] || sign_release "$stage/bin/Quorvane.dll"
+  # The kit tests the very file that ships.
+  cp "$stage/bin/Quorvane.dll" "$kit/Quorvane.dll"
+  write_sums "$stage"
+  write_sums "$kit"
+  local release_zip=Quorvane-$version-win32.zip kit_zip=Quorvane-$version-win32-tests.zip
+  mkdir "$packed"
+  python3 scripts/zip_tree.py "$stage" "$packed/$release_zip"
+  python3 scripts/zip_tree.py "$kit" "$packed/$kit_zip"
+  write_sums "$packed" "$release_zip" "$kit_zip"
+
+  mkdir -p "$dist"
+  mv "$packed/$release_zip" "$packed/$kit_zip" "$packed/SHA256SUMS" "$dist/"
+  echo "wrote $dist/$release_zip and $dist/$kit_zip"
+}
+
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/build_info.sh"
+source "$here/sign.sh"
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  [ $# -eq 2 ] || { echo "usage: scripts/release/pack.sh BUILD_DIR DIST_DIR" >&2; exit 2; }
+  build=$(realpath "$1")
+  dist=$(realpath -m "$2")
+  cd "$here/../.."
+  fail() { echo "pack.sh: $1" >&2; exit 1; }
+  signing=
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  rm -rf "$dist/Quorvane-"*"-win32.zip" "$dist/Quorvane-"*"-win32-tests.zip" "$dist/SHA256SUMS"
+  pack "$build" "$dist"
+fi
