@@ -126,6 +126,18 @@ std::size_t NextAfterFailure(const std::vector<Step>& steps, std::size_t failed)
   return failed + 1;
 }
 
+LONG ResultWhenFailed(const Step& step, LONG code) {
+  switch (step.on_failure) {
+    case OnFailure::kPassedUp:
+      return code;
+    case OnFailure::kMinusOne:
+      return QUORVANE_KEY_NOT_DELETED;
+    case OnFailure::kIgnored:
+      break;
+  }
+  return ERROR_SUCCESS;
+}
+
 Prescription SetText(LPCSTR key, LPCSTR name, LPCSTR text) {
   if (text == nullptr) return {QUORVANE_NO_VALUE, {}};
   if (TooLong(key) || TooLong(name)) return {ERROR_INVALID_PARAMETER, {}};
@@ -162,18 +174,7 @@ LONG Replay(const Prescription& prescription, HKEY root) {
       continue;
     }
     // The first failure the export acts on gives its result.
-    if (result == ERROR_SUCCESS) {
-      switch (step.on_failure) {
-        case OnFailure::kPassedUp:
-          result = answer;
-          break;
-        case OnFailure::kMinusOne:
-          result = QUORVANE_KEY_NOT_DELETED;
-          break;
-        case OnFailure::kIgnored:
-          break;
-      }
-    }
+    if (result == ERROR_SUCCESS) result = ResultWhenFailed(step, answer);
     i = NextAfterFailure(steps, i);
   }
   return result;

@@ -59,6 +59,10 @@ Step FreeAdvapi32();
 // steps.size() when none is.
 std::size_t NextAfterFailure(const std::vector<Step>& steps, std::size_t failed);
 
+// The export's result when `step` fails with `code`: the code, -1, or
+// ERROR_SUCCESS where the export goes on as if it had not failed.
+LONG ResultWhenFailed(const Step& step, LONG code);
+
 // What an export does with its arguments: refuses them before any call,
 // giving `refusal`, or makes the steps.
 struct Prescription {

@@ -225,10 +225,9 @@ def outcomes(results):
 def first_message(test, lines):
     """What a failing test said first: a GoogleTest case's first failure;
     the end of any other test, a script that stops at its first failure
-    and says why after whatever it showed of the programs it ran."""
-    if test.googletest:
-        return first_failure(lines) or ""
-    return "\n".join(lines[-40:])
+    and says why after whatever it showed of the programs it ran, and of a
+    GoogleTest case that stopped before it reported one."""
+    return (first_failure(lines) if test.googletest else None) or "\n".join(lines[-40:])
 
 
 def missing_words(row, text):

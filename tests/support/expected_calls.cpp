@@ -17,18 +17,6 @@ bool UsesTheModule(Function function) {
 
 }  // namespace
 
-LONG ResultWhenFailed(const Step& step) {
-  switch (step.on_failure) {
-    case OnFailure::kPassedUp:
-      return kInjectedCode;
-    case OnFailure::kMinusOne:
-      return -1;
-    case OnFailure::kIgnored:
-      break;
-  }
-  return 0;
-}
-
 std::vector<Step> StepsMadeWhenFailing(const std::vector<Step>& steps, std::size_t failing) {
   const auto at = [&](std::size_t index) {
     return steps.begin() + static_cast<std::ptrdiff_t>(index);

@@ -45,10 +45,6 @@ struct Scenario {
 };
 inline void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
-// The export's result when `step` fails with kInjectedCode. The call changes
-// the registry exactly when this is 0.
-LONG ResultWhenFailed(const Step& step);
-
 // The steps made when the step at `failing` fails: those before it, it, and
 // those after it that its Then lets follow.
 std::vector<Step> StepsMadeWhenFailing(const std::vector<Step>& steps, std::size_t failing);

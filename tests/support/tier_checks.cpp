@@ -97,7 +97,8 @@ void SweepScenario(Tier& tier, const Scenario& scenario) {
     const std::size_t step = StepOf(steps, clean, failing);
     SCOPED_TRACE("failing call " + std::to_string(failing) + " (" +
                  recorded::NameOf(clean[failing].function) + ")");
-    const LONG expected_result = expected::ResultWhenFailed(steps[step]);
+    // The call changes the registry exactly when its result is 0.
+    const LONG expected_result = expected::ResultWhenFailed(steps[step], expected::kInjectedCode);
     const LONG result = run(Failure{failing, expected::kInjectedCode});
     // Where the library ignores a call's failure, a tier that let the call
     // succeed would pass every check below.
