@@ -68,6 +68,16 @@ const StateCase kRows[] = {
        }
        ExpectThirtyTwoBitKey(t, "Numbers", false);
      }},
+    {"ANumberBelowAKeyThatExistsInBothViewsLandsInTheSixtyFourBitOne",
+     [](Tier& t) {
+       row::ArrangeBothViews(t);
+       EXPECT_EQ(Set(t, "App", "Count", 4, "2a"), 0);
+       EXPECT_EQ(t.GetValue(k64, "App", "Count"), NumberValue(0x2a));
+       EXPECT_EQ(t.GetValue(k64, "App", "Kept"), TextValue("v"));
+       EXPECT_TRUE(t.KeyExists(k64, "App\\Leaf"));
+       ExpectThirtyTwoBitValue(t, "App", "Count", std::nullopt);
+       ExpectThirtyTwoBitValue(t, "App", "Kept", TextValue("v"));
+     }},
     {"EmptyTextIsTheNulAlone",
      [](Tier& t) {
        EXPECT_EQ(Set(t, "App", "Empty", 1, ""), 0);
