@@ -15,9 +15,8 @@ constexpr View k64 = View::k64;
 constexpr View k32 = View::k32;
 
 const expected::Scenario kScenarios[] = {
-    {"Leaf", expected::Arrangement::kLeaf,
+    {"Leaf", expected::Arrangement::kLeaf, expected::Change::kKeyDeleted,
      [](const ExportPointers& e, HKEY root, const char* key) { return e.delete_key(root, key); },
-     expected::Change::kKeyDeleted,
      [](const std::string& key) -> std::vector<Step> {
        return expected::DeleteKeyAt(key.c_str()).steps;
      }},

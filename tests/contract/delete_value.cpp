@@ -14,11 +14,10 @@ using row::DeleteValue;
 constexpr View k64 = View::k64;
 
 const expected::Scenario kScenarios[] = {
-    {"Value", expected::Arrangement::kValue,
+    {"Value", expected::Arrangement::kValue, expected::Change::kValueDeleted,
      [](const ExportPointers& e, HKEY root, const char* key) {
        return e.delete_value(root, key, "Name");
      },
-     expected::Change::kValueDeleted,
      [](const std::string& key) -> std::vector<Step> {
        return expected::DeleteValueOf(key.c_str(), "Name").steps;
      }},

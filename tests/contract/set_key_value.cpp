@@ -20,29 +20,33 @@ using row::Set;
 
 constexpr View k64 = View::k64;
 
+std::vector<Step> SetNumber(const std::string& key) {
+  return {Create(key.c_str()), Write("Name", REG_DWORD, {0x1f, 0, 0, 0}), Flush(),
+          expected::Close()};
+}
+
 const expected::Scenario kScenarios[] = {
-    {"Text", expected::Arrangement::kNothing,
+    {"Text", expected::Arrangement::kNothing, Change::kValueWritten,
      [](const ExportPointers& e, HKEY root, const char* key) {
        return e.set_key_value(root, key, "Name", 1, "text");
      },
-     Change::kValueWritten,
      [](const std::string& key) -> std::vector<Step> {
        return expected::SetText(key.c_str(), "Name", "text").steps;
      }},
-    {"Number", expected::Arrangement::kNothing,
+    {"Number", expected::Arrangement::kNothing, Change::kValueWritten,
      [](const ExportPointers& e, HKEY root, const char* key) {
        return e.set_key_value(root, key, "Name", 4, "1f");
      },
-     Change::kValueWritten,
-     [](const std::string& key) -> std::vector<Step> {
-       return {Create(key.c_str()), Write("Name", REG_DWORD, {0x1f, 0, 0, 0}), Flush(),
-               expected::Close()};
-     }},
-    {"OtherType", expected::Arrangement::kNothing,
+     SetNumber},
+    {"NumberBelowAKeyThatExists", expected::Arrangement::kLeaf, Change::kValueWritten,
+     [](const ExportPointers& e, HKEY root, const char* key) {
+       return e.set_key_value(root, key, "Name", 4, "1f");
+     },
+     SetNumber},
+    {"OtherType", expected::Arrangement::kNothing, Change::kKeyCreated,
      [](const ExportPointers& e, HKEY root, const char* key) {
        return e.set_key_value(root, key, "Name", 2, "1f");
      },
-     Change::kKeyCreated,
      [](const std::string& key) -> std::vector<Step> {
        return {Create(key.c_str()), Flush(), expected::Close()};
      }},

@@ -168,6 +168,10 @@ LONG Registry::Create(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class,
     const auto id = Resolve(key, sub_key, access);
     if (const auto failure = InjectedFailure()) return *failure;
     if (!id) return ERROR_INVALID_HANDLE;
+    if (disposition != nullptr) {
+      *disposition =
+          KeyExists(id->view, id->root, id->path) ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    }
     CreateKey(id->view, id->root, id->path);
     *result = call.obtained = Hand(*id);
     return ERROR_SUCCESS;

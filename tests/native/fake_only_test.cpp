@@ -1,5 +1,6 @@
-// What only the fake shows: the host's own key passed on and left open, and
-// the key delete looked up afresh on every call. The rest of the exports'
+// What only the fake shows: the host's own key passed on and left open, the
+// key delete looked up afresh on every call, and what a create says of the
+// key it reached. The rest of the exports'
 // behaviour is the contract's (tests/contract).
 
 #include "platform/exports.h"
@@ -47,6 +48,23 @@ TEST_F(FakeOnlyTest, TheKeyDeleteIsLookedUpAgainOnEveryCall) {
   EXPECT_EQ(CountOf(Function::FreeLibrary), 2u);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 0);
+}
+
+// As Windows: the disposition says whether the create made the key, in the
+// view it reached.
+TEST_F(FakeOnlyTest, ACreateSaysWhetherItMadeTheKeyInItsView) {
+  const auto disposition_of = [&](REGSAM view) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    EXPECT_EQ(platform::RegCreateKeyExA(hklm, "Software\\Made", 0, nullptr, 0,
+                                        KEY_ALL_ACCESS | view, nullptr, &key, &disposition),
+              0);
+    EXPECT_EQ(platform::RegCloseKey(key), 0);
+    return disposition;
+  };
+  EXPECT_EQ(disposition_of(KEY_WOW64_64KEY), REG_CREATED_NEW_KEY);
+  EXPECT_EQ(disposition_of(KEY_WOW64_64KEY), REG_OPENED_EXISTING_KEY);
+  EXPECT_EQ(disposition_of(KEY_WOW64_32KEY), REG_CREATED_NEW_KEY);
 }
 
 }  // namespace

@@ -34,12 +34,13 @@ enum class Change {
   kKeyDeleted,
 };
 
+// The two enums side by side: an array of scenarios carries no padding.
 struct Scenario {
   const char* name;
   Arrangement arrangement;
+  Change change;
   // The call, on `key` below `root`.
   LONG (*act)(const ExportPointers& exports, HKEY root, const char* key);
-  Change change;
   // The steps, for the full path of the key the call names.
   std::vector<Step> (*steps)(const std::string& key);
 };
