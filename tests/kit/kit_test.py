@@ -2,11 +2,12 @@
 """The test kit run as a user runs it: unzipped into a folder whose path has
 spaces, then run-tests.cmd by Windows' own cmd from a prompt.
 
-  kit_test.py passing WINE_RUN PREFIX KIT_ZIP ELEVATED_EXE OUT_DIR CODE_PAGE VIEWS SKIPPED VERSION
+  kit_test.py passing WINE_RUN PREFIX KIT_ZIP ELEVATED_EXE OUT_DIR CODE_PAGE VIEWS SKIPPED VERSION RUNS
     From an elevated prompt: the report describes the system it ran on
     (CODE_PAGE, the ANSI code page the locale gives; VIEWS, the registry
     views of a 32-bit process there) and names the DLL it tested; the run
-    exits 0, counts no failed case and SKIPPED skipped ones, leaves the
+    exits 0, runs each of RUNS (its programs and checks, with commas
+    between them), counts no failed case and SKIPPED skipped ones, leaves the
     registry as it found it, writes only valid JUnit XML, and its benchmark
     leaves its figures. A user's keys at the names its checks use, in
     both views, are left as they were, and its helper deletes no key it
@@ -46,7 +47,7 @@ from kit_checks import checks  # noqa: E402
 
 NAMES = {
     "passing": ["WINE_RUN", "PREFIX", "KIT_ZIP", "ELEVATED_EXE", "OUT_DIR", "CODE_PAGE", "VIEWS",
-                "SKIPPED", "VERSION"],
+                "SKIPPED", "VERSION", "RUNS"],
     "not-elevated": ["WINE_RUN", "PREFIX", "KIT_ZIP", "LIMITED_EXE", "OUT_DIR"],
     "planted": ["WINE_RUN", "PREFIX", "KIT_ZIP", "ELEVATED_EXE", "PLANTED_EXE", "EXIT_EXE",
                 "OUT_DIR", "VERSION"],
@@ -54,9 +55,6 @@ NAMES = {
 }
 HERE = pathlib.Path(__file__).resolve().parent
 GIVEN = None
-PROGRAMS = ["quorvane_dll", "quorvane_wine_tests", "quorvane_wine_concurrency_tests",
-            "quorvane_wine_codepage_tests", "quorvane_wine_utf8_tests", "reader_test",
-            "sample_host_test"]
 EXPORTS = ["RegDBSetKeyValue_64 (text)", "RegDeleteValue_64", "RegDBDelKey_64"]
 
 
@@ -124,7 +122,8 @@ class Passing(KitTest):
                          f"{skipped} skipped")
         for problem in run.results_problems():
             self.fail(f"the kit's results are not all valid JUnit XML: {problem}")
-        for program in PROGRAMS:
+        # RUNS: the programs and checks the kit runs, after the DLL's own.
+        for program in ["quorvane_dll", *GIVEN["RUNS"].split(",")]:
             self.assertRegex(run.output, rf"(?m)^{program}: +[0-9]+ passed",
                              f"run-tests.cmd did not run {program}")
         for problem in run.dll_problems(GIVEN["VERSION"], "yes", "valid"):

@@ -28,12 +28,8 @@ rem with what an interrupted run left in them.
 set "absent=%errorlevel%"
 set "programs="
 call :dll
-call :program quorvane_wine_tests
-call :program quorvane_wine_concurrency_tests
-call :program quorvane_wine_codepage_tests
-call :program quorvane_wine_utf8_tests
-call :script reader_test
-call :script sample_host_test
+for %%p in (@QUORVANE_KIT_TEST_PROGRAMS@) do call :program %%p
+for %%s in (@QUORVANE_KIT_TEST_SCRIPTS@) do call :script %%s
 call :benchmark
 
 echo.

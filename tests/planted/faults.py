@@ -283,14 +283,12 @@ ROWS = [
           [SET_SWEEP + "Text"], all_of=["left a handle", "failing call 3 (RegCloseKey)"]),
     Fault("failed_create_still_creates", "native", "tests/fake/fake_registry.cpp",
           "    if (const auto failure = InjectedFailure()) return *failure;\n"
-          "    if (!id) return ERROR_INVALID_HANDLE;\n"
-          "    CreateKey(id->view, id->root, id->path);\n",
+          "    if (!id) return ERROR_INVALID_HANDLE;\n    if (disposition",
           "    if (const auto failure = InjectedFailure()) {\n"
           "      if (id) CreateKey(id->view, id->root, id->path);\n"
           "      return *failure;\n"
           "    }\n"
-          "    if (!id) return ERROR_INVALID_HANDLE;\n"
-          "    CreateKey(id->view, id->root, id->path);\n",
+          "    if (!id) return ERROR_INVALID_HANDLE;\n    if (disposition",
           [SET_SWEEP + "OtherType"],
           all_of=["the registry changed, though the call failed", "failing call 0 (RegCreateKeyExA)"],
           why="only the check of the registry after a failed call sees it"),
@@ -515,7 +513,7 @@ ROWS = [
           '[ -z "$secret_name" ]',
           ["release_signing"], all_of=["left a package behind"]),
     Fault("kit_program_dropped", "windows", "tests/kit/run-tests.cmd",
-          "call :program quorvane_wine_codepage_tests\n", "",
+          "do call :program %%p", "do if not \"%%p\"==\"quorvane_wine_codepage_tests\" call :program %%p",
           ["kit_win64"], all_of=["run-tests.cmd did not run quorvane_wine_codepage_tests"],
           environment=KIT_NARROWED),
     Fault("kit_results_of_an_earlier_run_kept", "windows", "tests/kit/run-tests.cmd",
