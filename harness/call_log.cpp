@@ -1,13 +1,15 @@
 #include "harness/call_log.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace recorded {
 
 const char* NameOf(Function function) {
   switch (function) {
-#define QUORVANE_NAME_CASE(dll, name, verb, result, parameters, arguments) \
-  case Function::name:                                                     \
+#define QUORVANE_NAME_CASE(dll, name, verb, role, result, parameters, arguments) \
+  case Function::name:                                                           \
     return #name;
     QUORVANE_IMPORTED_FUNCTIONS(QUORVANE_NAME_CASE)
 #undef QUORVANE_NAME_CASE
@@ -15,6 +17,15 @@ const char* NameOf(Function function) {
       return "RegDeleteKeyExA";
   }
   return "?";
+}
+
+Role RoleOf(Function function) {
+  // Function names the imports in the list's order, then the key delete.
+#define QUORVANE_ROLE(dll, name, verb, role, result, parameters, arguments) Role::role,
+  constexpr Role kImported[] = {QUORVANE_IMPORTED_FUNCTIONS(QUORVANE_ROLE)};
+#undef QUORVANE_ROLE
+  const auto index = static_cast<std::size_t>(function);
+  return index < std::size(kImported) ? kImported[index] : Role::UsesTheModule;
 }
 
 namespace {

@@ -17,10 +17,15 @@ constexpr REGSAM kFullAccess64 = 0x000F013F;
 
 // The imported functions by their names, then the key delete, which the
 // library looks up.
-#define QUORVANE_FUNCTION_NAME(dll, name, verb, result, parameters, arguments) name,
+#define QUORVANE_FUNCTION_NAME(dll, name, verb, role, result, parameters, arguments) name,
 enum class Function { QUORVANE_IMPORTED_FUNCTIONS(QUORVANE_FUNCTION_NAME) RegDeleteKeyExA };
 #undef QUORVANE_FUNCTION_NAME
 const char* NameOf(Function function);
+
+// What a function does with a key or the loaded module, from the list of
+// imports; the key delete uses the module its pointer came from.
+enum class Role { OpensAKey, OnAKey, UsesTheModule, FreesTheModule };
+Role RoleOf(Function function);
 
 struct Call {
   Function function;

@@ -276,7 +276,7 @@ LONG Registry::DeleteKeyEx(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserv
 
 // The platform functions of the native build, bound to the fake.
 namespace platform {
-#define QUORVANE_FAKE_ENTRY(dll, name, verb, result, parameters, arguments) \
+#define QUORVANE_FAKE_ENTRY(dll, name, verb, role, result, parameters, arguments) \
   result name parameters { return fake::Registry::Instance().verb arguments; }
 QUORVANE_IMPORTED_FUNCTIONS(QUORVANE_FAKE_ENTRY)
 #undef QUORVANE_FAKE_ENTRY

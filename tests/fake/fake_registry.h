@@ -52,7 +52,8 @@ class Registry {
 
   // What the platform functions do, each under its verb in platform/registry.h,
   // and the key delete that GetProcAddress hands out.
-#define QUORVANE_FAKE_VERB(dll, name, verb, result, parameters, arguments) result verb parameters;
+#define QUORVANE_FAKE_VERB(dll, name, verb, role, result, parameters, arguments) \
+  result verb parameters;
   QUORVANE_IMPORTED_FUNCTIONS(QUORVANE_FAKE_VERB)
 #undef QUORVANE_FAKE_VERB
   LONG DeleteKeyEx(HKEY key, LPCSTR sub_key, REGSAM access, DWORD reserved);

@@ -4,14 +4,6 @@
 #include <set>
 
 namespace recorded {
-namespace {
-
-bool ObtainsKey(Function function) {
-  return function == Function::RegOpenKeyExA || function == Function::RegCreateKeyExA;
-}
-
-}  // namespace
-
 std::string HandleRuleBroken(const std::vector<Call>& calls) {
   std::map<HMODULE, int> module_references;
   std::set<HKEY> obtained;
@@ -58,7 +50,7 @@ std::string HandleRuleBroken(const std::vector<Call>& calls) {
 std::string AccessRuleBroken(const std::vector<Call>& calls) {
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const Call& call = calls[i];
-    if (ObtainsKey(call.function)) {
+    if (RoleOf(call.function) == Role::OpensAKey) {
       if (call.access != kFullAccess64) {
         return Describe(i, call,
                         "access " + std::to_string(call.access) + ", expected " +

@@ -9,10 +9,8 @@ using recorded::Call;
 using recorded::Describe;
 using recorded::Function;
 
-bool IsModuleRelease(const Step& step) { return step.call.function == Function::FreeLibrary; }
-bool UsesTheModule(Function function) {
-  return function == Function::LoadLibraryA || function == Function::GetProcAddress ||
-         function == Function::RegDeleteKeyExA;
+bool IsModuleRelease(const Step& step) {
+  return recorded::RoleOf(step.call.function) == recorded::Role::FreesTheModule;
 }
 
 }  // namespace
@@ -48,7 +46,7 @@ std::string CallsDiffer(const std::vector<Step>& all_steps, const std::vector<Ca
       }
       if (made.module != loaded) return Describe(i, made, "is not given the loaded module");
       for (std::size_t later = i + 1; later < all_calls.size(); ++later) {
-        if (UsesTheModule(all_calls[later].function)) {
+        if (recorded::RoleOf(all_calls[later].function) == recorded::Role::UsesTheModule) {
           return Describe(i, made, "comes before a call that uses the module");
         }
       }

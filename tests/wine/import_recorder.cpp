@@ -14,7 +14,7 @@ using recorded::Call;
 struct Originals {
 // The names are spelled as declarations, which parentheses would break.
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define QUORVANE_ORIGINAL(dll, name, verb, result, parameters, arguments) \
+#define QUORVANE_ORIGINAL(dll, name, verb, role, result, parameters, arguments) \
   decltype(&::name) verb = nullptr;
   QUORVANE_IMPORTED_FUNCTIONS(QUORVANE_ORIGINAL)
 #undef QUORVANE_ORIGINAL
@@ -150,7 +150,7 @@ ImportRecording::ImportRecording(HMODULE module, std::optional<Failure> failing)
 // A function is named, and its address taken, by name, which parentheses
 // would break.
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define QUORVANE_REDIRECT(dll, name, verb, result, parameters, arguments) \
+#define QUORVANE_REDIRECT(dll, name, verb, role, result, parameters, arguments) \
   {#name, reinterpret_cast<void*>(&verb), Slot(originals.verb)},
       QUORVANE_IMPORTED_FUNCTIONS(QUORVANE_REDIRECT)
 #undef QUORVANE_REDIRECT
