@@ -14,6 +14,7 @@ import xml.etree.ElementTree as tree
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "support"))
 import checks  # noqa: E402
+import in_wine  # noqa: E402
 
 GIVEN = None
 ASKED = 0.2
@@ -31,9 +32,9 @@ class KitSecondsTest(unittest.TestCase):
         shutil.rmtree(out, ignore_errors=True)
         results = out / "results"
         results.mkdir(parents=True)
-        wine = checks.Wine(GIVEN["WINE_RUN"], GIVEN["PREFIX"], out,
+        wine = in_wine.Wine(GIVEN["WINE_RUN"], GIVEN["PREFIX"], out,
                            dict(os.environ, QUORVANE_KIT_BENCH_SECONDS=seconds))
-        code, output = wine.run(GIVEN["BENCH_EXE"], "--kit", checks.windows_path(results))
+        code, output = wine.run(GIVEN["BENCH_EXE"], "--kit", in_wine.windows_path(results))
         print(output)
         return code, output, results / "TEST-benchmark.xml"
 

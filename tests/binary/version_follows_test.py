@@ -14,6 +14,7 @@ import pefile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
+import source_copies  # noqa: E402
 
 GIVEN = None
 
@@ -39,7 +40,7 @@ class VersionFollowsTest(unittest.TestCase):
         out = pathlib.Path(GIVEN["OUT_DIR"])
         shutil.rmtree(out, ignore_errors=True)
         source, build = out / "src", out / "build"
-        checks.copy_sources(GIVEN["SOURCE_DIR"], source)
+        source_copies.copy_sources(GIVEN["SOURCE_DIR"], source)
         before = self.build(source, build)
         bumped = before[:3] + (before[3] + 1,)
         lists = source / "CMakeLists.txt"

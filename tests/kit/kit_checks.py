@@ -11,7 +11,8 @@ import time
 import xml.etree.ElementTree as tree
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
-import checks  # noqa: E402
+import archives  # noqa: E402
+import in_wine  # noqa: E402
 import junit_check  # noqa: E402
 
 # The roots, and the keys below them, where the kit's tests write.
@@ -35,12 +36,12 @@ class KitRun:
         # QUORVANE_KIT_GTEST_FILTER, when set, is the GTEST_FILTER of the
         # kit's programs alone, which narrows what they run.
         narrowed = os.environ.get("QUORVANE_KIT_GTEST_FILTER")
-        self.wine = checks.Wine(wine_run, prefix, self.out,
+        self.wine = in_wine.Wine(wine_run, prefix, self.out,
                                 dict(os.environ, GTEST_FILTER=narrowed) if narrowed else None)
         shutil.rmtree(self.out, ignore_errors=True)
         self.kit = self.out / "a folder with spaces" / "kit"
         self.kit.mkdir(parents=True)
-        checks.unzip(kit_zip, self.kit)
+        archives.unzip(kit_zip, self.kit)
         self.output = ""
 
     def run(self, prompt):
@@ -55,7 +56,7 @@ class KitRun:
 
     def run_tests(self, prompt):
         """The command that runs run-tests.cmd from the prompt PROMPT."""
-        return prompt, "cmd", "/c", checks.windows_path(self.kit / "run-tests.cmd")
+        return prompt, "cmd", "/c", in_wine.windows_path(self.kit / "run-tests.cmd")
 
     def quorvane_keys(self):
         """Every key whose name holds "quorvane" directly below each root the
@@ -98,7 +99,7 @@ class KitRun:
         script = self.out / "commands.cmd"
         script.write_text("@echo off\r\n" + "".join(f"echo ==={index}\r\n{command}\r\n"
                                                      for index, command in enumerate(commands)))
-        _, output = self.wine.run("cmd", "/c", checks.windows_path(script), output="commands.txt")
+        _, output = self.wine.run("cmd", "/c", in_wine.windows_path(script), output="commands.txt")
         shown = [[] for _ in commands]
         current = None
         for line in output.splitlines():

@@ -43,7 +43,8 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import failures_kept  # noqa: E402
 import junit_check  # noqa: E402
 import kit_checks  # noqa: E402
-from kit_checks import checks  # noqa: E402
+import checks  # noqa: E402
+import in_wine  # noqa: E402
 
 NAMES = {
     "passing": ["WINE_RUN", "PREFIX", "KIT_ZIP", "ELEVATED_EXE", "OUT_DIR", "CODE_PAGE", "VIEWS",
@@ -85,7 +86,7 @@ class KitTest(unittest.TestCase):
         """remove-keys refuses what keys-absent cannot give, such as the
         exit code of one that was interrupted, and given every key, deletes
         only those the kit made."""
-        tool = checks.windows_path(run.kit / "quorvane_kit.exe")
+        tool = in_wine.windows_path(run.kit / "quorvane_kit.exe")
         refused = ""
         for mask in (str(-1073741510), "1x", "", str(1 << 30)):
             code, refused = run.wine.run(tool, "remove-keys", mask, output="refused.txt")
@@ -233,7 +234,7 @@ class Notices(KitTest):
 
 
 if __name__ == "__main__":
-    GIVEN, test_case = kit_checks.checks.mode_arguments(__doc__, {
+    GIVEN, test_case = checks.mode_arguments(__doc__, {
         "passing": (NAMES["passing"], Passing), "not-elevated": (NAMES["not-elevated"], NotElevated),
         "planted": (NAMES["planted"], Planted), "notices": (NAMES["notices"], Notices)})
     unittest.main(defaultTest=test_case.__name__)

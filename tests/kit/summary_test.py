@@ -10,6 +10,7 @@ import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
+import in_wine  # noqa: E402
 
 GIVEN = None
 
@@ -56,7 +57,7 @@ class SummaryTest(unittest.TestCase):
         out = pathlib.Path(GIVEN["OUT_DIR"])
         shutil.rmtree(out, ignore_errors=True)
         out.mkdir(parents=True)
-        wine = checks.Wine(GIVEN["WINE_RUN"], GIVEN["PREFIX"], out)
+        wine = in_wine.Wine(GIVEN["WINE_RUN"], GIVEN["PREFIX"], out)
         for name, programs, last, code in CASES:
             with self.subTest(name):
                 folder = out / name
@@ -65,7 +66,7 @@ class SummaryTest(unittest.TestCase):
                     if results is not None:
                         (folder / f"TEST-{program}.xml").write_text(results)
                     (folder / f"{program}.exit").write_text(f"{exit_code}\n")
-                status, output = wine.run(GIVEN["KIT_EXE"], "summary", checks.windows_path(folder),
+                status, output = wine.run(GIVEN["KIT_EXE"], "summary", in_wine.windows_path(folder),
                                           *programs, output=f"{name}.txt")
                 lines = output.splitlines()
                 said = lines[-1] if lines else ""

@@ -35,6 +35,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
 import faults  # noqa: E402
+import source_copies  # noqa: E402
 from expect_failure import LOCATION, first_failure  # noqa: E402
 
 
@@ -42,11 +43,7 @@ def copy_tree(source, target):
     """The sources with their git history, as the work tree has them,
     without build output; the tools that install-deps.sh put in the
     tree's build folder are the tree's own."""
-    # cp, not shutil.copytree: many copies made at once by threads of one
-    # Python take seconds each.
-    target.mkdir(parents=True)
-    entries = [str(e) for e in sorted(source.iterdir()) if e.name not in ("build", "dist")]
-    subprocess.run(["cp", "-a", "-t", str(target), *entries], check=True)
+    source_copies.copy_sources(source, target, with_history=True)
     tools = source / "build" / "tools"
     if tools.is_dir():
         (target / "build").mkdir()

@@ -17,6 +17,7 @@ import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
+import source_copies  # noqa: E402
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import faults  # noqa: E402
 
@@ -85,7 +86,7 @@ class RunnerTest(unittest.TestCase):
         work = pathlib.Path(GIVEN["WORK_DIR"]) / "unbuilt"
         checks.run_to_file(["rm", "-rf", "--one-file-system", str(work)], "/dev/null")
         sources = work / "sources"
-        checks.copy_sources(GIVEN["SOURCE_DIR"], sources)
+        source_copies.copy_sources(GIVEN["SOURCE_DIR"], sources)
         with open(sources / "CMakeLists.txt", "a") as listing:
             listing.write('message(FATAL_ERROR "a tree that does not configure")\n')
         code, output = checks.run_to_file(

@@ -23,6 +23,7 @@ import zipfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
+import source_copies  # noqa: E402
 
 GIVEN = None
 SIGNATURE = "signature: none: Quorvane.dll is not signed"
@@ -68,13 +69,13 @@ class BuildInfoTest(unittest.TestCase):
             self.assertEqual(archive.wait(), 0, f"git archive failed in the {clone}")
 
         copies = ["clone", "tagged", "clone-export", "tagged-export", "changed", "other-tag"]
-        checks.share_cores(len(copies))
-        without_git = dict(os.environ, PATH=f"{no_git}:{os.environ['PATH']}")
+        shared = source_copies.cores_shared(len(copies))
+        without_git = dict(shared, PATH=f"{no_git}:{os.environ['PATH']}")
         with concurrent.futures.ThreadPoolExecutor(len(copies)) as pool:
             runs = dict(zip(copies, pool.map(
-                lambda copy: checks.package(
+                lambda copy: source_copies.package(
                     out / copy, out / f"{copy}.log",
-                    environment=without_git if copy.endswith("-export") else None),
+                    environment=without_git if copy.endswith("-export") else shared),
                 copies)))
         for copy, (code, output) in runs.items():
             self.assertEqual(code, 0, f"package.sh failed in the {copy}\n{output}")

@@ -33,6 +33,7 @@ import unittest
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "support"))
 import checks  # noqa: E402
+import in_wine  # noqa: E402
 
 NAMES = {
     "example": ["WINE_RUN", "PREFIX", "NSIS_EXAMPLE_DIR", "UNPACKED_RELEASE", "OUT_DIR"],
@@ -98,7 +99,7 @@ class NsisTest(unittest.TestCase):
         self.out = pathlib.Path(GIVEN["OUT_DIR"])
         shutil.rmtree(self.out, ignore_errors=True)
         self.out.mkdir(parents=True)
-        self.wine = checks.Wine(GIVEN["WINE_RUN"], GIVEN["PREFIX"], self.out)
+        self.wine = in_wine.Wine(GIVEN["WINE_RUN"], GIVEN["PREFIX"], self.out)
 
     def makensis(self, script, outfile, include, dll, *defines, what="", environment=None):
         log = self.out / "makensis.log"
@@ -168,7 +169,7 @@ class Edges(NsisTest):
                                  f"a call without its DLL wrote a value ({build})")
                 # _?= runs the uninstaller where it is, and waits for it.
                 self.expect_results("edges_uninstall.exe", "edges_uninstall.txt", UNINSTALL_RESULTS,
-                                    "/S", "_?=" + checks.windows_path(self.out))
+                                    "/S", "_?=" + in_wine.windows_path(self.out))
                 self.assertFalse(self.in_view(key, "64")[0],
                                  f"the uninstaller left the key ({build})")
 
@@ -195,7 +196,7 @@ class LongText(NsisTest):
         self.makensis(HERE / "long_text" / "long_text.nsi", folder / "long_text.exe",
                       GIVEN["INCLUDE_DIR"], GIVEN["DLL"], *defines, what=f" ({mode})",
                       environment=environment)
-        wine = checks.Wine(GIVEN["WINE_RUN"], GIVEN["PREFIX"], folder, environment)
+        wine = in_wine.Wine(GIVEN["WINE_RUN"], GIVEN["PREFIX"], folder, environment)
         self.install(folder / "long_text.exe", "/S", what=f" ({mode})", wine=wine)
         found = lines_of(folder / "long_text.txt")
         print("\n".join(found), flush=True)

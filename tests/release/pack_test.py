@@ -13,6 +13,7 @@ import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
+import archives  # noqa: E402
 
 GIVEN = None
 
@@ -27,10 +28,10 @@ class PackTest(unittest.TestCase):
             [str(pathlib.Path(GIVEN["SOURCE_DIR"]) / "scripts/release/pack.sh"), GIVEN["BUILD_DIR"],
              str(dist)], out / "pack.log")
         self.assertEqual(code, 0, f"pack.sh failed\n{output}")
-        self.assertTrue(checks.sums_check(dist), "dist/SHA256SUMS does not check")
+        self.assertTrue(archives.sums_check(dist), "dist/SHA256SUMS does not check")
         release_zip, = dist.glob("Quorvane-*-win32.zip")
-        checks.unzip(release_zip, unpacked)
-        self.assertTrue(checks.sums_check(unpacked), f"{release_zip.name}: its SHA256SUMS does not check")
+        archives.unzip(release_zip, unpacked)
+        self.assertTrue(archives.sums_check(unpacked), f"{release_zip.name}: its SHA256SUMS does not check")
         self.assertEqual((unpacked / "bin/Quorvane.dll").read_bytes(),
                          pathlib.Path(GIVEN["TESTED_DLL"]).read_bytes(),
                          "the release's DLL is not the one the tests ran")

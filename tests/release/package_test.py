@@ -17,6 +17,8 @@ import zipfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
+import archives  # noqa: E402
+import source_copies  # noqa: E402
 
 GIVEN = None
 RELEASE_FILES = """BUILD-INFO.txt CHANGELOG.md LICENSE README.md SECURITY.md SHA256SUMS
@@ -39,15 +41,15 @@ README_SAYS = ["under Wine 8.0", "never run on XP", "run-tests.cmd", "SECURITY.m
 
 
 class PackageTest(unittest.TestCase):
-    def package(self, copy):
+    def package(self, copy, environment):
         """package.sh in a fresh copy of the sources; its output."""
-        checks.copy_sources(GIVEN["SOURCE_DIR"], copy)
-        return checks.package(copy, f"{copy}.log")
+        source_copies.copy_sources(GIVEN["SOURCE_DIR"], copy)
+        return source_copies.package(copy, f"{copy}.log", environment=environment)
 
     def unpacked(self, zip_path, folder, left_out=None):
         """ZIP unpacked into FOLDER, its own sums checked; the files it holds."""
-        checks.unzip(zip_path, folder)
-        self.assertTrue(checks.sums_check(folder), f"{zip_path.name}: its SHA256SUMS does not check")
+        archives.unzip(zip_path, folder)
+        self.assertTrue(archives.sums_check(folder), f"{zip_path.name}: its SHA256SUMS does not check")
         found = sorted(p.relative_to(folder).as_posix() for p in folder.rglob("*") if p.is_file())
         return [f for f in found if not (left_out and re.fullmatch(left_out, f))]
 
@@ -56,9 +58,9 @@ class PackageTest(unittest.TestCase):
         for old in ("copies", "dist", "unpacked", "kit"):
             shutil.rmtree(out / old, ignore_errors=True)
         copies = [out / "copies" / "first", out / "copies" / "second-copy"]
-        checks.share_cores(2)
+        shared = source_copies.cores_shared(2)
         with concurrent.futures.ThreadPoolExecutor(2) as pool:
-            runs = list(pool.map(self.package, copies))
+            runs = list(pool.map(lambda copy: self.package(copy, shared), copies))
         for number, (code, output) in enumerate(runs, 1):
             self.assertEqual(code, 0, f"package.sh failed in copy {number}\n{output}")
         first, second = (copy / "dist" for copy in copies)
@@ -71,7 +73,7 @@ class PackageTest(unittest.TestCase):
 
         dist = out / "dist"
         shutil.copytree(first, dist)
-        self.assertTrue(checks.sums_check(dist), "dist/SHA256SUMS does not check")
+        self.assertTrue(archives.sums_check(dist), "dist/SHA256SUMS does not check")
         listed = [line.split("  ", 1)[1] for line in (dist / "SHA256SUMS").read_text().splitlines()]
         self.assertEqual(listed, [release_zip, kit_zip],
                          f"dist/SHA256SUMS lists {listed}, not the two zips")

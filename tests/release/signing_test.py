@@ -26,6 +26,9 @@ import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
+import archives  # noqa: E402
+import source_copies  # noqa: E402
+import in_wine  # noqa: E402
 
 GIVEN = None
 HERE = pathlib.Path(__file__).resolve().parent
@@ -68,7 +71,7 @@ class SigningTest(unittest.TestCase):
         shutil.rmtree(self.out, ignore_errors=True)
         self.out.mkdir(parents=True)
         self.copy = self.out / "src"
-        checks.copy_sources(GIVEN["SOURCE_DIR"], self.copy)
+        source_copies.copy_sources(GIVEN["SOURCE_DIR"], self.copy)
         self.log = self.out / "package.log"
         self.base = {name: value for name, value in os.environ.items() if name not in SETTINGS}
 
@@ -79,7 +82,7 @@ class SigningTest(unittest.TestCase):
         environment = dict(self.base, **settings)
         if path:
             environment["PATH"] = f"{path}{os.pathsep}{environment['PATH']}"
-        return checks.package(self.copy, self.log, *arguments, environment=environment)
+        return source_copies.package(self.copy, self.log, *arguments, environment=environment)
 
     def refused(self, what, message, settings, *arguments):
         dist = self.copy / "dist"
@@ -130,8 +133,8 @@ class SigningTest(unittest.TestCase):
         release, = (self.copy / "dist").glob("Quorvane-*-win32.zip")
         kit, = (self.copy / "dist").glob("Quorvane-*-win32-tests.zip")
         unpacked = self.out / "signed"
-        checks.unzip(release, unpacked)
-        self.assertTrue(checks.sums_check(unpacked), "the signed zip's sums do not check")
+        archives.unzip(release, unpacked)
+        self.assertTrue(archives.sums_check(unpacked), "the signed zip's sums do not check")
         said = (unpacked / "BUILD-INFO.txt").read_text().splitlines()
         self.assertIn(self.signature, said, f"BUILD-INFO.txt does not say how the DLL is signed: {said}")
         signed = unpacked / "bin/Quorvane.dll"
@@ -147,7 +150,7 @@ class SigningTest(unittest.TestCase):
         self.assertEqual((self.copy / "build/package/Quorvane.dll").read_bytes(),
                          unsigned.read_bytes(),
                          "the DLL before signing differs from the unsigned release's")
-        self.assertEqual(checks.read_from_zip(kit, "Quorvane.dll"), signed.read_bytes(),
+        self.assertEqual(archives.read_from_zip(kit, "Quorvane.dll"), signed.read_bytes(),
                          "the kit's DLL is not the signed one")
         return signed
 
@@ -190,7 +193,7 @@ class FileSigning(SigningTest):
         host = pathlib.Path(GIVEN["HOST_EXE"])
         shutil.copy(host, run)
         shutil.copy(signed, run)
-        wine = checks.Wine(GIVEN["WINE_RUN"], GIVEN["PREFIX"], out)
+        wine = in_wine.Wine(GIVEN["WINE_RUN"], GIVEN["PREFIX"], out)
         code, output = wine.run(str(run / host.name))
         print(output)
         self.assertEqual(code, 0, f"{host.name} failed {code} checks with the signed DLL")

@@ -1,13 +1,11 @@
-"""What the checks written in Python share: their arguments, a copy of the
-sources, and running a program with its output in a file, as Wine's must
-be read (a wine server outlives its program and would hold a pipe open)."""
-import hashlib
-import os
+"""What every check written in Python shares: its arguments, and running a
+program with its output in a file, as Wine's must be read (a wine server
+outlives its program and would hold a pipe open). What some of them share
+is in in_wine.py (programs in a prefix), source_copies.py (copies of the
+sources and their builds) and archives.py (zips and their sums)."""
 import pathlib
 import subprocess
 import sys
-import time
-import zipfile
 
 
 def arguments(doc, names):
@@ -46,95 +44,3 @@ def run_to_file(command, output, **options):
         code = subprocess.call(command, stdin=subprocess.DEVNULL, stdout=out,
                                stderr=subprocess.STDOUT, **options)
     return code, output.read_bytes().decode(errors="replace").replace("\r", "")
-
-
-def windows_path(path):
-    """PATH as a Windows program under Wine names it."""
-    return "Z:" + str(path).replace("/", "\\")
-
-
-def copy_sources(source, target):
-    """The tree at SOURCE, without its build output and its history, at
-    TARGET: what a fresh copy of the sources holds."""
-    pathlib.Path(target).mkdir(parents=True, exist_ok=True)
-    pack = subprocess.Popen(["tar", "-C", str(source), "--exclude=./build", "--exclude=./.git",
-                             "--exclude=./dist", "-cf", "-", "."], stdout=subprocess.PIPE)
-    subprocess.run(["tar", "-C", str(target), "-xf", "-"], stdin=pack.stdout, check=True)
-    pack.stdout.close()
-    if pack.wait() != 0:
-        raise RuntimeError(f"could not copy {source}")
-
-
-def package(copy, log, *arguments, environment=None):
-    """scripts/package.sh with ARGUMENTS in the copy of the sources COPY,
-    its output into LOG; gives its exit code and its output."""
-    return run_to_file(["scripts/package.sh", *arguments], log, cwd=copy, env=environment)
-
-
-def sums_check(folder):
-    """SHA256SUMS in FOLDER lists every other file below FOLDER, each with
-    its sum."""
-    folder = pathlib.Path(folder)
-    listed = set()
-    for line in (folder / "SHA256SUMS").read_text().splitlines():
-        digest, name = line.split("  ", 1)
-        listed.add(name)
-        if hashlib.sha256((folder / name).read_bytes()).hexdigest() != digest:
-            return False
-    files = {str(p.relative_to(folder)) for p in folder.rglob("*") if p.is_file()}
-    return listed == files - {"SHA256SUMS"}
-
-
-def share_cores(count):
-    """The builds of the next COUNT package.sh runs, made at once, share the
-    cores this test may use (CMAKE_BUILD_PARALLEL_LEVEL, or all the
-    machine's): each on its own would take them all, and many whole builds
-    at once run out of memory."""
-    cores = int(os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or len(os.sched_getaffinity(0)))
-    os.environ["CMAKE_BUILD_PARALLEL_LEVEL"] = str((cores + count - 1) // count)
-
-
-class Wine:
-    """Programs in the Wine prefix PREFIX, through the suite's WINE_RUN, each
-    with its output in a file in OUT."""
-
-    def __init__(self, wine_run, prefix, out, environment=None):
-        self.wine_run, self.prefix, self.out = wine_run, prefix, pathlib.Path(out)
-        self.environment = environment
-
-    def run(self, *command, output="run.txt"):
-        return run_to_file([self.wine_run, self.prefix, *command], self.out / output,
-                           env=self.environment)
-
-    def start(self, *command, output):
-        """COMMAND started, with its output into the file OUTPUT in OUT: the
-        running process, for a caller that stops it."""
-        with open(self.out / output, "wb") as out:
-            return subprocess.Popen([self.wine_run, self.prefix, *command], stdin=subprocess.DEVNULL,
-                                    stdout=out, stderr=subprocess.STDOUT, env=self.environment)
-
-    def reg(self, *arguments):
-        """reg.exe with ARGUMENTS: its exit code and its output."""
-        return self.run("C:\\windows\\system32\\reg.exe", *arguments, output="reg.txt")
-
-    def delete_in_both_views(self, *keys):
-        for key in keys:
-            for view in ("64", "32"):
-                self.reg("delete", key, "/f", f"/reg:{view}")
-
-
-def read_from_zip(zip_path, name):
-    """The bytes of the file NAME in the zip ZIP_PATH."""
-    with zipfile.ZipFile(zip_path) as archive:
-        return archive.read(name)
-
-
-def unzip(zip_path, folder):
-    """ZIP_PATH unpacked into FOLDER as unzip does it: each file with the time
-    the zip gives it, not the time of unpacking. A build that installs over
-    the unpacked files then sees every file it changes as newer."""
-    with zipfile.ZipFile(zip_path) as archive:
-        archive.extractall(folder)
-        for info in archive.infolist():
-            stamp = time.mktime(info.date_time + (0, 0, -1))
-            os.utime(pathlib.Path(folder) / info.filename, (stamp, stamp))

@@ -21,6 +21,7 @@ import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
+import in_wine  # noqa: E402
 
 GIVEN = None
 SYSTEM32 = "drive_c/windows/system32"
@@ -55,7 +56,7 @@ class PrefixesTest(unittest.TestCase):
         to run programs in it."""
         prefix = self.out / name / "win64"
         self.addCleanup(subprocess.call, [GIVEN["WINE_RUN"], str(prefix), "--stop"], env=self.environment)
-        return prefix, checks.Wine(GIVEN["WINE_RUN"], str(prefix), self.out, self.environment)
+        return prefix, in_wine.Wine(GIVEN["WINE_RUN"], str(prefix), self.out, self.environment)
 
     def test_a_write_in_one_prefix_reaches_no_other(self):
         one, in_one = self.prefix("one")
