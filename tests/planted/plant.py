@@ -156,11 +156,11 @@ class Copy:
                            stdout=out, stderr=subprocess.DEVNULL, check=True)
         return {t.full_name: t for t in map(Test, json.loads(listing.read_text())["tests"])}
 
-    def ctest(self, tests, results, environment=()):
+    def ctest(self, tests, results, environment):
         names = "|".join(re.escape(t.full_name) for t in tests)
         run(["ctest", "--test-dir", str(self.build), "-R", f"^({names})$",
              "-j", str(len(tests)), "--output-junit", str(results), "--timeout", "900"], self.root, self.log,
-            {**self.environment, **dict(environment)})
+            {**self.environment, **environment})
 
 
 class Test:
@@ -258,18 +258,25 @@ def verdict(row, tests, found):
 def plant(copy, row, work):
     """Puts ROW's fault into COPY, runs its tests, and takes the fault out."""
     unnamed, tests = resolved(row, copy.tests)
-    if unnamed is not None and not row.build_fails:
+    if unnamed is not None:
         return f"names no test that CTest lists in the {copy.preset} build: {unnamed!r}"
+    # A row that names no test has the compiler for its check.
+    build_fails = not row.tests
+    commit = any(faults.CLONES in t.labels for t in tests)
+    environment = dict(row.environment)
+    for test in tests:
+        for label in test.labels:
+            environment.update(faults.NARROWED.get(label, ()))
     path = copy.root / row.file
     original = path.read_text()
     if original.count(row.old) != 1:
         return f"no longer applies: its text is in {row.file} {original.count(row.old)} times"
     path.write_text(original.replace(row.old, row.new))
     git = ["git", "-c", "user.name=planted", "-c", "user.email=planted@invalid"]
-    if row.commit:
+    if commit:
         run(git + ["commit", "-q", "-a", "-m", "planted: " + row.name], copy.root, copy.log)
     try:
-        if row.build_fails:
+        if build_fails:
             log = work / f"{row.name}.build.txt"
             log.unlink(missing_ok=True)
             if copy.rebuild(log):
@@ -281,10 +288,10 @@ def plant(copy, row, work):
             return f"the copy does not build with the fault (see {copy.log})"
         results = work / f"{row.name}.{copy.preset}.xml"
         results.unlink(missing_ok=True)
-        copy.ctest(tests, results, row.environment)
+        copy.ctest(tests, results, environment)
         return verdict(row, tests, outcomes(results))
     finally:
-        if row.commit:
+        if commit:
             run(git + ["reset", "-q", "--soft", "HEAD~1"], copy.root, copy.log)
             run(git + ["reset", "-q"], copy.root, copy.log)
         # The next row's rebuild and refresh make the copy whole again.
