@@ -21,7 +21,9 @@ write_build_info() {
     refs=$(sed -n 's/^refs: //p' <<<"$template")
   else
     # A clone made by another user (a CI container's checkout) is still ours.
-    git() { command git -c safe.directory="$PWD" "$@"; }
+    # It is only read: not even git's index is written, as a refresh would
+    # under a copy being taken of the tree.
+    git() { command git --no-optional-locks -c safe.directory="$PWD" "$@"; }
     if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$PWD" ]; then
       commit=$(git rev-parse HEAD)
       commit_date=$(git log -1 --format=%cI)

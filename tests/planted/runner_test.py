@@ -64,7 +64,7 @@ class RunnerTest(unittest.TestCase):
                 stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
             # The copy not made is said at once, and the other one starts.
             other = work / "runner" / "native-1.log"
-            deadline = time.monotonic() + 60
+            deadline = time.monotonic() + 30
             while time.monotonic() < deadline and runner.poll() is None and not (
                     other.exists() and "cmake --preset" in other.read_text(errors="replace")):
                 time.sleep(0.5)
