@@ -63,6 +63,5 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   signing=
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
-  rm -rf "$dist/Quorvane-"*"-win32.zip" "$dist/Quorvane-"*"-win32-tests.zip" "$dist/SHA256SUMS"
   pack "$build" "$dist"
 fi

@@ -66,9 +66,9 @@ def messages(tree):
     be told apart: one that is only a variable, such as self.fail(problem),
     prints a message made where the scan finds it."""
     found = []
-    for path in sorted(tree.rglob("*")):
+    for path in sorted(p for folder in CHECKS if (tree / folder).is_dir() for p in (tree / folder).rglob("*")):
         relative = path.relative_to(tree)
-        if relative.parts[0] not in CHECKS or not path.is_file():
+        if not path.is_file():
             continue
         scan = python_messages if path.suffix == ".py" else shell_messages if path.suffix == ".sh" else None
         for line, pieces in scan(path) if scan else []:
