@@ -625,6 +625,10 @@ ROWS = [
           'sys.exit(f"no rows named {sorted(unknown)}")', 'sys.exit(f"no row has the names {sorted(unknown)}")',
           ["planted_reach"], all_of=["failure messages that no row of tests/planted/faults.py says",
                                      "tests/planted/plant.py"]),
+    # Split, so that the text is found once in this file: in the selector.
+    Fault("label_names_the_tests_without_it", "native", "tests/planted/faults.py",
+          "return self.label in " + "test.labels", "return self.label not in " + "test.labels",
+          ["planted_reach"], all_of=["the programs of which no row of the preset names a test were not found"]),
     Fault("reach_scan_blind_to_an_exit", "native", "tests/planted/reach_test.py",
           '("self", "fail"), ("sys", "exit")}', '("self", "fail")}',
           ["planted_reach"], all_of=["the scan did not find each form of message"]),

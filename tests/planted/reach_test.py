@@ -161,8 +161,11 @@ class ReachTest(unittest.TestCase):
         listed = [Listed({"name": name, "command": [program, "--gtest_filter=" + name]})
                   for program, name in (("/b/one.exe", "One.Case"), ("/b/two.exe", "Two.Case"),
                                         ("/b/three.exe", "Three.Case"))]
+        listed.append(Listed({"name": "Four.Case", "command": ["/b/four.exe", "--gtest_filter=Four.Case"],
+                              "properties": [{"name": "LABELS", "value": ["win32"]}]}))
         listed.append(Listed({"name": "a_script", "command": ["python3", "check.py"]}))
         rows = [faults.Fault("names_one", "native", "f", "", "", [faults.Matching(r"One\..*")]),
+                faults.Fault("names_four_by_its_label", "native", "f", "", "", [faults.Label("win32")]),
                 faults.Fault("names_two_elsewhere", "windows", "f", "", "", ["Two.Case"]),
                 faults.Fault("names_three_as_a_control", "native", "f", "", "", ["Three.Case"],
                              control=True)]
