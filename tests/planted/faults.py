@@ -13,7 +13,9 @@ rebuilds that copy, and runs only those tests.
 A check added to the suite gets its row here: the fault that check exists
 for, the test that must catch it, and words that say so. A row whose text
 is no longer in its file, or whose tests CTest no longer lists, fails the
-runner too, so the table cannot go stale."""
+runner too, so the table cannot go stale. A check's failure message that no
+row's words say stands in UNPLANTED, with the reason it has no row
+(reach_test.py holds the table to that)."""
 import re
 from dataclasses import dataclass
 
