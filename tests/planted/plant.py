@@ -15,12 +15,12 @@ native rows, done in seconds, in half as many. A copy is deleted when its
 rows are done, unless one of them was not caught. With NAMEs, only those
 rows.
 FILE is a table of the same form to take instead of faults.py (for the
-runner's own test). A control row (its `control`) must come back not caught: each is one way
-a lenient verdict would pass a fault it must not. Prints one line per row,
+runner's own test). A control row (its `control`) must come back not
+caught: each is one way a lenient verdict would pass a fault it must not.
+Prints one line per row,
 and exits 1 when a row was not caught or no longer applies, a control was
 caught, or a copy could not be made or deleted, which it says at once."""
 import argparse
-import json
 import os
 import pathlib
 import re
@@ -34,6 +34,7 @@ import xml.etree.ElementTree as tree
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
+import ctest_listing  # noqa: E402
 import faults  # noqa: E402
 import source_copies  # noqa: E402
 from expect_failure import LOCATION, first_failure  # noqa: E402
@@ -90,8 +91,8 @@ def compiler_cache(source, work):
 
 # One copy is built whole at a time: each build takes every core already,
 # and several whole builds at once run out of memory. The first copy of a
-# preset fills the cache; the others then build from it side by side. The windows copies, whose rows take the longest, are built
-# first.
+# preset fills the cache; the others then build from it side by side. The
+# windows copies, whose rows take the longest, are built first.
 WHOLE_BUILD = threading.Lock()
 FIRST_BUILT = {"native": threading.Event(), "windows": threading.Event()}
 BUILT_BEFORE = {"native": "windows"}
@@ -151,31 +152,13 @@ class Copy:
     def inventory(self):
         """The tests CTest lists in the copy's build, by their full names."""
         listing = self.root / f"{self.preset}-tests.json"
-        with open(listing, "wb") as out:
-            subprocess.run(["ctest", "--test-dir", str(self.build), "--show-only=json-v1"],
-                           stdout=out, stderr=subprocess.DEVNULL, check=True)
-        return {t.full_name: t for t in map(Test, json.loads(listing.read_text())["tests"])}
+        return {t.full_name: t for t in ctest_listing.listed(self.build, listing)}
 
     def ctest(self, tests, results, environment):
         names = "|".join(re.escape(t.full_name) for t in tests)
         run(["ctest", "--test-dir", str(self.build), "-R", f"^({names})$",
              "-j", str(len(tests)), "--output-junit", str(results), "--timeout", "900"], self.root, self.log,
             {**self.environment, **environment})
-
-
-class Test:
-    """A test as `ctest --show-only=json-v1` lists it."""
-
-    def __init__(self, listed):
-        self.full_name = listed["name"]
-        # gtest_discover_tests adds "  # GetParam() = ..." to a name.
-        self.name = self.full_name.split("  # ")[0]
-        properties = {p["name"]: p["value"] for p in listed.get("properties", [])}
-        self.labels = properties.get("LABELS", [])
-        self.cost = float(properties.get("COST", 0))
-        # A GoogleTest case reports each failure as it meets it; any other
-        # test is a script that says why it failed at its end.
-        self.googletest = any(a.startswith("--gtest_filter=") for a in listed.get("command", []))
 
 
 def resolved(row, inventory):
@@ -294,7 +277,7 @@ def plant(copy, row, work):
         if commit:
             run(git + ["reset", "-q", "--soft", "HEAD~1"], copy.root, copy.log)
             run(git + ["reset", "-q"], copy.root, copy.log)
-        # The next row's rebuild and refresh make the copy whole again.
+        # The next row's rebuild makes the copy whole again.
         path.write_text(original)
         if row.file == WINE_RUN:
             copy.stop_servers()

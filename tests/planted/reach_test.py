@@ -9,10 +9,8 @@ A scan over a small tree of its own first shows that it sees each form.
 
   reach_test.py SOURCE_DIR BUILD_DIR PRESET [unittest arguments]"""
 import ast
-import json
 import pathlib
 import re
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -21,6 +19,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
+import ctest_listing  # noqa: E402
 import faults  # noqa: E402
 
 GIVEN = None
@@ -97,21 +96,6 @@ def unplanted(found, rows, exempt):
     return missing, [f"{e[0]}: {e[1]!r}" for e in exempt if e not in used]
 
 
-class Listed:
-    """A test as `ctest --show-only=json-v1` lists it, as far as a row's
-    names select it."""
-
-    def __init__(self, listed):
-        self.name = listed["name"].split("  # ")[0]
-        self.labels = next((p["value"] for p in listed.get("properties", []) if p["name"] == "LABELS"), [])
-        # A GoogleTest program, named before its filter, in each tier its
-        # labels say it runs in.
-        command = listed.get("command", [])
-        filters = [i for i, a in enumerate(command) if a.startswith("--gtest_filter=")]
-        self.program = (f"{pathlib.Path(command[filters[0] - 1]).name} ({' '.join(sorted(self.labels))})"
-                        if filters else None)
-
-
 def programs_without_a_row(listed, rows, preset):
     """The GoogleTest programs among the LISTED tests of which no row of
     PRESET names a test."""
@@ -158,12 +142,12 @@ class ReachTest(unittest.TestCase):
         self.assertEqual(unused, [], "UNPLANTED messages no check prints:\n" + "\n".join(unused))
 
     def test_a_program_is_named_by_a_row_of_its_preset(self):
-        listed = [Listed({"name": name, "command": [program, "--gtest_filter=" + name]})
+        listed = [ctest_listing.Test({"name": name, "command": [program, "--gtest_filter=" + name]})
                   for program, name in (("/b/one.exe", "One.Case"), ("/b/two.exe", "Two.Case"),
                                         ("/b/three.exe", "Three.Case"))]
-        listed.append(Listed({"name": "Four.Case", "command": ["/b/four.exe", "--gtest_filter=Four.Case"],
+        listed.append(ctest_listing.Test({"name": "Four.Case", "command": ["/b/four.exe", "--gtest_filter=Four.Case"],
                               "properties": [{"name": "LABELS", "value": ["win32"]}]}))
-        listed.append(Listed({"name": "a_script", "command": ["python3", "check.py"]}))
+        listed.append(ctest_listing.Test({"name": "a_script", "command": ["python3", "check.py"]}))
         rows = [faults.Fault("names_one", "native", "f", "", "", [faults.Matching(r"One\..*")]),
                 faults.Fault("names_four_by_its_label", "native", "f", "", "", [faults.Label("win32")]),
                 faults.Fault("names_two_elsewhere", "windows", "f", "", "", ["Two.Case"]),
@@ -173,11 +157,8 @@ class ReachTest(unittest.TestCase):
                          "the programs of which no row of the preset names a test were not found")
 
     def test_every_googletest_program_has_a_row(self):
-        listing = pathlib.Path(GIVEN["BUILD_DIR"]) / "tests-listed.json"
-        with open(listing, "wb") as out:
-            subprocess.run(["ctest", "--test-dir", GIVEN["BUILD_DIR"], "--show-only=json-v1"],
-                           stdout=out, check=True)
-        listed = [Listed(t) for t in json.loads(listing.read_text())["tests"]]
+        build = pathlib.Path(GIVEN["BUILD_DIR"])
+        listed = ctest_listing.listed(build, build / "tests-listed.json")
         self.assertTrue(any(t.program for t in listed), "the build lists no GoogleTest program")
         unnamed = programs_without_a_row(listed, faults.ROWS, GIVEN["PRESET"])
         self.assertEqual(unnamed, [], f"GoogleTest programs of the {GIVEN['PRESET']} build that no row "
