@@ -104,7 +104,7 @@ class NsisTest(unittest.TestCase):
     def makensis(self, script, outfile, include, dll, *defines, what="", environment=None):
         log = self.out / "makensis.log"
         code, output = checks.run_to_file(
-            ["makensis", "-V2", "-WX", f"-X!addincludedir {include}", f"-DQUORVANE_DLL_SOURCE={dll}",
+            ["makensis", "-V2", "-WX", f'-X!addincludedir "{include}"', f"-DQUORVANE_DLL_SOURCE={dll}",
              *defines, f"-DOUTFILE={outfile}", str(script)], log, env=environment)
         self.assertEqual(code, 0, f"makensis failed{what}\n{output}")
 

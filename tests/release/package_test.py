@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """scripts/package.sh on two fresh copies of the sources, in two different
-places: the zips must be byte for byte the same, both SHA256SUMS must
+places, one with a blank in its path: the zips must be byte for byte the same, both SHA256SUMS must
 check, each zip must hold exactly its files, and the DLL in both must be
 the one the other tests ran. One copy's dist/ is kept in OUT_DIR, and the
 release unpacked, to be looked into.
@@ -57,7 +57,7 @@ class PackageTest(unittest.TestCase):
         out = pathlib.Path(GIVEN["OUT_DIR"])
         for old in ("copies", "dist", "unpacked", "kit"):
             shutil.rmtree(out / old, ignore_errors=True)
-        copies = [out / "copies" / "first", out / "copies" / "second-copy"]
+        copies = [out / "copies" / "first", out / "copies" / "second copy"]
         shared = source_copies.cores_shared(2)
         with concurrent.futures.ThreadPoolExecutor(2) as pool:
             runs = list(pool.map(lambda copy: self.package(copy, shared), copies))
