@@ -34,6 +34,7 @@ import xml.etree.ElementTree as tree
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
+import checks  # noqa: E402
 import ctest_listing  # noqa: E402
 import faults  # noqa: E402
 import source_copies  # noqa: E402
@@ -238,6 +239,19 @@ def verdict(row, tests, found):
     return None
 
 
+# Where no mount namespace can be made (a container's), the tests that need
+# one skip: their rows are said to be not run here, and fail nothing.
+MOUNTS_REFUSED = checks.mount_namespace_refused()
+
+
+def not_run_here(row, inventory):
+    """Why ROW cannot be run on this system, or None where it can."""
+    if MOUNTS_REFUSED is None:
+        return None
+    needing = [t.name for t in resolved(row, inventory)[1] if checks.MOUNTS in t.labels]
+    return f"{', '.join(needing)} needs a mount namespace: {MOUNTS_REFUSED}" if needing else None
+
+
 def plant(copy, row, work):
     """Puts ROW's fault into COPY, runs its tests, and takes the fault out."""
     unnamed, tests = resolved(row, copy.tests)
@@ -303,6 +317,7 @@ def main(argv):
     (arguments.work / "report.txt").write_text("")
 
     reports = {}
+    not_run = []
     lock = threading.Lock()
 
     copies = {"windows": arguments.jobs, "native": max(1, arguments.jobs // 2)}
@@ -338,13 +353,23 @@ def main(argv):
                         report_broken(f"the {preset} copy {index} could not be deleted: {error}")
                 return
             started = time.monotonic()
+            # A row of two presets is reported once for each.
+            name = row.name if len(row.presets) == 1 else f"{row.name} [{preset}]"
+            unrunnable = copy.ready and not row.control and not_run_here(row, copy.tests)
+            if unrunnable:
+                with lock:
+                    reports[name] = (True, 0)
+                    not_run.append(name)
+                    line = f"not run here: {name}: {unrunnable}"
+                    with open(arguments.work / "report.txt", "a") as report:
+                        report.write(line + "\n")
+                    print(line, flush=True)
+                continue
             problem = "the copy did not build" if not copy.ready else plant(copy, row, arguments.work)
             # A control holds only where its copy works: a copy that did not
             # build shows nothing of the verdict.
             held = copy.ready and (problem is not None if row.control else problem is None)
             all_caught = all_caught and held
-            # A row of two presets is reported once for each.
-            name = row.name if len(row.presets) == 1 else f"{row.name} [{preset}]"
             with lock:
                 reports[name] = (held, time.monotonic() - started)
                 if row.control:
@@ -374,8 +399,8 @@ def main(argv):
     for thread in threads:
         thread.join()
     missed = [name for name, (held, _) in reports.items() if not held]
-    print(f"{len(reports) - len(missed)} of {planted} rows as they must be: planted faults caught, "
-          "controls not")
+    print(f"{len(reports) - len(missed) - len(not_run)} of {planted} rows as they must be: planted faults "
+          f"caught, controls not; {len(not_run)} not run here")
     sys.exit(1 if missed or broken or len(reports) != planted else 0)
 
 

@@ -7,7 +7,7 @@ make (its folder holds a mount, which is never deleted through), it says
 so at once, its other copy takes the rows, and it exits 1. A control in a
 copy that does not build is not held, and fails the run.
 
-  runner_test.py SOURCE_DIR WORK_DIR"""
+  runner_test.py SOURCE_DIR WORK_DIR [RunnerTest | BlockedCopyTest]"""
 import os
 import pathlib
 import subprocess
@@ -41,9 +41,29 @@ class RunnerTest(unittest.TestCase):
         self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a row not caught and a "
                          "control caught")
 
+    def test_a_control_in_a_copy_that_does_not_build_is_not_held(self):
+        work = pathlib.Path(GIVEN["WORK_DIR"]) / "unbuilt"
+        checks.run_to_file(["rm", "-rf", "--one-file-system", str(work)], "/dev/null")
+        sources = work / "sources"
+        source_copies.copy_sources(GIVEN["SOURCE_DIR"], sources)
+        with open(sources / "CMakeLists.txt", "a") as listing:
+            listing.write('message(FATAL_ERROR "a tree that does not configure")\n')
+        code, output = checks.run_to_file(
+            [sys.executable, str(HERE / "plant.py"), str(sources), str(work / "runner"),
+             "--table", str(HERE / "runner_rows.py"), "control_a_named_test_that_passes"],
+            work / "output.txt", timeout=300)
+        print(output)
+        self.assertIn("\nCONTROL NOT RUN: control_a_named_test_that_passes: the copy did not build",
+                      f"\n{output}", "a control in a copy that did not build was not said to be unrun")
+        self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a copy that did not build")
+
+
+
+class BlockedCopyTest(unittest.TestCase):
+    """Run alone (planted_runner_blocked_copy): its copy is blocked by a
+    mount, which only root can make, in a mount namespace of its own."""
+
     def test_a_copy_that_cannot_be_made_is_said_and_leaves_no_other_waiting(self):
-        if os.geteuid() != 0:
-            self.skipTest("needs root, for a mount namespace")
         work = pathlib.Path(GIVEN["WORK_DIR"]) / "unmade"
         checks.run_to_file(["rm", "-rf", "--one-file-system", str(work)], "/dev/null")
         # The first copy's folder holds a mount, so it is not deleted and
@@ -82,23 +102,12 @@ class RunnerTest(unittest.TestCase):
                       "the other copy did not take the rows of the one not made")
         self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a copy not made")
 
-    def test_a_control_in_a_copy_that_does_not_build_is_not_held(self):
-        work = pathlib.Path(GIVEN["WORK_DIR"]) / "unbuilt"
-        checks.run_to_file(["rm", "-rf", "--one-file-system", str(work)], "/dev/null")
-        sources = work / "sources"
-        source_copies.copy_sources(GIVEN["SOURCE_DIR"], sources)
-        with open(sources / "CMakeLists.txt", "a") as listing:
-            listing.write('message(FATAL_ERROR "a tree that does not configure")\n')
-        code, output = checks.run_to_file(
-            [sys.executable, str(HERE / "plant.py"), str(sources), str(work / "runner"),
-             "--table", str(HERE / "runner_rows.py"), "control_a_named_test_that_passes"],
-            work / "output.txt", timeout=300)
-        print(output)
-        self.assertIn("\nCONTROL NOT RUN: control_a_named_test_that_passes: the copy did not build",
-                      f"\n{output}", "a control in a copy that did not build was not said to be unrun")
-        self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a copy that did not build")
-
 
 if __name__ == "__main__":
     GIVEN = checks.arguments(__doc__, ["SOURCE_DIR", "WORK_DIR"])
+    if sys.argv[1:] == ["BlockedCopyTest"]:
+        if os.geteuid() != 0:
+            print("skipped: the blocked copy needs root, for its mount")
+            sys.exit(77)
+        checks.skip_without_mount_namespace("the blocked copy")
     unittest.main()

@@ -169,4 +169,4 @@ class CleanRootWritesOnlyNewFilesInTheRoot(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    as_root.main(__doc__, "needs root, for mount namespaces and chroot")
+    as_root.main(__doc__, "needs root, for mount namespaces and chroot", needs_mounts=True)

@@ -171,4 +171,4 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    as_root.main(__doc__, "needs root, for a mount namespace")
+    as_root.main(__doc__, "needs root, for a mount namespace", needs_mounts=True)

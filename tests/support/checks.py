@@ -44,3 +44,28 @@ def run_to_file(command, output, **options):
         code = subprocess.call(command, stdin=subprocess.DEVNULL, stdout=out,
                                stderr=subprocess.STDOUT, **options)
     return code, output.read_bytes().decode(errors="replace").replace("\r", "")
+
+
+# The CTest label of the tests that need a mount namespace of their own,
+# which a container's seccomp profile refuses.
+MOUNTS = "mounts"
+
+
+def mount_namespace_refused():
+    """Why no mount namespace can be made here, or None where one can."""
+    probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                           stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    if probe.returncode == 0:
+        return None
+    return (probe.stderr.strip() or f"unshare --mount exited with {probe.returncode}") + \
+        " (a container without CAP_SYS_ADMIN, or one whose seccomp profile refuses namespaces)"
+
+
+def skip_without_mount_namespace(subject):
+    """Exits 77, which CTest reports as skipped, saying why, where no mount
+    namespace can be made: SUBJECT is what the test needs one for."""
+    refused = mount_namespace_refused()
+    if refused is not None:
+        print(f"skipped: {subject} needs a mount namespace, and this system gives none: {refused}",
+              flush=True)
+        sys.exit(77)

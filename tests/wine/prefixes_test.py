@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """The Wine prefixes that wine_run.sh makes share nothing a program can
-write: in one prefix, a program appends to the hosts file, copies a file
-over msvcrt.dll, and Wine updates the prefix as after an upgrade; the
+write: no file of a prefix is a link to one of its template's or of a
+sibling's; in one prefix, a program appends to the hosts file, copies a
+file over msvcrt.dll, and Wine updates the prefix as after an upgrade; the
 template and a sibling prefix are unchanged, and the sibling's programs
 still run. And a copy of the template cut short is never taken for a
 prefix: the next run makes it again.
 
-  prefixes_test.py WINE_RUN WINE_DIR OUT_DIR
-    WINE_DIR: the build tree's folder of prefixes. The test's prefixes are
-    copies of a copy of the tree's template, the test's own, so that a
-    write that gets through changes no file another test uses."""
+  prefixes_test.py WINE_RUN OUT_DIR
+    The test's prefixes are copies of a template of its own, made as the
+    tree's is, so that a write that gets through changes no file another
+    test uses."""
 import hashlib
 import os
 import pathlib
@@ -22,6 +23,8 @@ import unittest
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
 import in_wine  # noqa: E402
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import placeholders  # noqa: E402
 
 GIVEN = None
 SYSTEM32 = "drive_c/windows/system32"
@@ -33,23 +36,39 @@ def digest(path):
     return hashlib.sha256(pathlib.Path(path).read_bytes()).hexdigest()
 
 
+def files_of(folder):
+    """Each file below FOLDER by its device and inode, with its path."""
+    return {(s.st_dev, s.st_ino): str(p) for p in pathlib.Path(folder).rglob("*")
+            if p.is_file() and not p.is_symlink() for s in [p.stat()]}
+
+
 class PrefixesTest(unittest.TestCase):
-    def setUp(self):
-        self.out = pathlib.Path(GIVEN["OUT_DIR"])
-        checks.run_to_file(["rm", "-rf", "--one-file-system", str(self.out)], "/dev/null")
-        self.out.mkdir(parents=True)
-        # A copy of a template is more than a gigabyte: gone when the case ends.
-        self.addCleanup(checks.run_to_file, ["rm", "-rf", "--one-file-system", str(self.out)], "/dev/null")
-        # The tree's template, as a prefix of the tree names it, copied.
-        probe = pathlib.Path(GIVEN["WINE_DIR"]) / "prefixes_test" / "win64"
-        code, output = checks.run_to_file([GIVEN["WINE_RUN"], str(probe), "--make"], self.out / "make.txt")
-        self.assertEqual(code, 0, f"no prefix could be made: {output}")
-        templates = self.out / "templates"
+    @classmethod
+    def setUpClass(cls):
+        cls.out = pathlib.Path(GIVEN["OUT_DIR"])
+        checks.run_to_file(["rm", "-rf", "--one-file-system", str(cls.out)], "/dev/null")
+        cls.out.mkdir(parents=True)
+        # Copies of a template are a few hundred megabytes: gone at the end.
+        cls.addClassCleanup(checks.run_to_file, ["rm", "-rf", "--one-file-system", str(cls.out)],
+                            "/dev/null")
+        # A template of the test's own, made as the tree's is, by the first
+        # prefix made from it.
+        templates = cls.out / "templates"
         templates.mkdir()
-        subprocess.run(["cp", "-a", (probe / ".quorvane-template").read_text().strip(),
-                        str(templates / "win64")], check=True)
-        self.environment = dict(os.environ, QUORVANE_WINE_TEMPLATES=str(templates))
-        self.template = templates / "win64"
+        cls.environment = dict(os.environ, QUORVANE_WINE_TEMPLATES=str(templates))
+        cls.template = templates / "win64"
+        cls.made = checks.run_to_file([GIVEN["WINE_RUN"], str(cls.out / "probe" / "win64"), "--make"],
+                                      cls.out / "make.txt", env=cls.environment)
+
+    def setUp(self):
+        code, output = self.made
+        self.assertEqual(code, 0, f"no prefix could be made: {output}")
+
+    def test_the_template_holds_no_whole_file_of_wines_own(self):
+        whole = [str(p.relative_to(self.template)) for folder in placeholders.SYSTEM_FOLDERS
+                 for p in (self.template / folder).rglob("*") if p.is_file() and not p.is_symlink()
+                 and placeholders.headers_of_a_wine_file(p.read_bytes()) is not None]
+        self.assertEqual(whole, [], "files of Wine's own still whole in the template")
 
     def prefix(self, name):
         """A prefix of this test's own, copied from its template, and how
@@ -65,6 +84,11 @@ class PrefixesTest(unittest.TestCase):
             code, output = wine.run("cmd", "/c", "exit 2")
             self.assertEqual(code, 2, f"a fresh prefix's program exited with {code}: {output}")
         template = self.template
+        inodes = {folder: files_of(folder) for folder in (template, one, sibling)}
+        for a, b in ((one, template), (one, sibling), (sibling, template)):
+            shared = inodes[a].keys() & inodes[b].keys()
+            self.assertFalse(shared, f"{a} and {b} share files: " +
+                             ", ".join(sorted(inodes[a][i] for i in shared)[:5]))
         files = [f"{SYSTEM32}/drivers/etc/hosts", f"{SYSTEM32}/msvcrt.dll"]
         before = {name: digest(template / name) for name in files}
         marker = self.out / "marker"
@@ -106,5 +130,5 @@ class PrefixesTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    GIVEN = checks.arguments(__doc__, ["WINE_RUN", "WINE_DIR", "OUT_DIR"])
+    GIVEN = checks.arguments(__doc__, ["WINE_RUN", "OUT_DIR"])
     unittest.main()

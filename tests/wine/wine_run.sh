@@ -54,7 +54,6 @@ fresh_prefix() {
   # and would stay on for seconds after Wine's own services end. One that
   # has stopped already (which -k fails on) has written it too.
   WINEPREFIX=$1 wineserver -k >>"$log" 2>&1 </dev/null 8>&- 9>&- || true
-  touch "$1/.quorvane-ready"
 }
 
 # The fresh prefix of PREFIX's architecture that the prefixes of one build
@@ -72,46 +71,29 @@ template_of() {
   [ "$folder" = / ] || echo "$folder/.templates/$(basename "$1")"
 }
 
-# The folders of a prefix that are the system's DLLs, most of its 1.3 GB:
-# a copied prefix has none of its own, and sees its template's, read-only.
-shared=(drive_c/windows/system32 drive_c/windows/syswow64)
+# A template made at DIR: a fresh prefix whose files of Wine's own in its
+# system folders, most of its 1.3 GB, are cut to their headers
+# (placeholders.py), which is all Wine reads of them before it loads its
+# own. Its copies are then a tenth of the size, and each is whole: no
+# prefix shares a file with another or with its template, so no program,
+# even as root, writes what another prefix has, and none needs a mount.
+#   make_template DIR
+make_template() {
+  fresh_prefix "$1"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/placeholders.py" "$1" >>"$log" </dev/null 8>&- 9>&-
+  touch "$1/.quorvane-ready"
+}
 
-# PREFIX made a copy of TEMPLATE, as fresh as it, but for the shared
-# folders, which are left empty, and whose template it names in its
+# PREFIX made a copy of TEMPLATE, as fresh as it, which it names in its
 # .quorvane-template. The ready mark comes last, so a copy cut short is
 # never taken for a prefix.
 #   copy_prefix TEMPLATE PREFIX
 copy_prefix() {
-  local left_out=() folder
-  for folder in "${shared[@]}"; do left_out+=(--exclude="./$folder"); done
   discard_half_made "$2"
   mkdir -p "$2"
-  tar -C "$1" --exclude=./.quorvane-ready "${left_out[@]}" -cf - . | tar -C "$2" -xf -
-  for folder in "${shared[@]}"; do
-    [ ! -d "$1/$folder" ] || mkdir -p "$2/$folder"
-  done
+  tar -C "$1" --exclude=./.quorvane-ready -cf - . | tar -C "$2" -xf -
   printf '%s\n' "$1" >"$2/.quorvane-template"
   touch "$2/.quorvane-ready"
-}
-
-# COMMAND, where the prefix is a copy, in a mount namespace of its own in
-# which its shared folders are its template's, mounted read-only: no
-# program of one prefix can write a file another prefix or the template
-# has, not even as root. A server it starts stays in that namespace.
-#   in_view COMMAND...
-in_view() {
-  if [ ! -f "$WINEPREFIX/.quorvane-template" ]; then
-    "$@"
-    return
-  fi
-  unshare --mount --propagation private -- bash -c '
-    set -e
-    template=$(cat "$WINEPREFIX/.quorvane-template")
-    for folder in $1; do
-      [ ! -d "$template/$folder" ] || mount --bind -o ro "$template/$folder" "$WINEPREFIX/$folder"
-    done
-    shift
-    exec "$@"' _ "${shared[*]}" "$@"
 }
 
 {
@@ -121,11 +103,12 @@ in_view() {
     template=$(template_of "$WINEPREFIX")
     if [ -z "$template" ]; then
       fresh_prefix "$WINEPREFIX"
+      touch "$WINEPREFIX/.quorvane-ready"
     else
       mkdir -p "$(dirname "$template")"
       {
         flock 8
-        [ -f "$template/.quorvane-ready" ] || fresh_prefix "$template"
+        [ -f "$template/.quorvane-ready" ] || make_template "$template"
       } 8>"$template.lock"
       copy_prefix "$template" "$WINEPREFIX"
     fi
@@ -136,8 +119,8 @@ in_view() {
   # is seen up, with a program of Wine's own, before any other program
   # comes to it; one that runs already (which -p60 fails on) was.
   # Nothing started here may keep the lock: fd 9 is closed for each.
-  if in_view wineserver -p60 >>"$log" 2>&1 </dev/null 9>&-; then
-    in_view wine cmd /c exit >>"$log" 2>&1 </dev/null 9>&-
+  if wineserver -p60 >>"$log" 2>&1 </dev/null 9>&-; then
+    wine cmd /c exit >>"$log" 2>&1 </dev/null 9>&-
   fi
 } 9>"$WINEPREFIX.lock"
 
@@ -146,7 +129,7 @@ in_view() {
 output=$(mktemp -d)
 trap 'rm -rf "$output"' EXIT
 status=0
-in_view wine "$@" >"$output/out" 2>"$output/err" </dev/null || status=$?
+wine "$@" >"$output/out" 2>"$output/err" </dev/null || status=$?
 cat "$output/out"
 cat "$output/err" >&2
 exit "$status"
