@@ -138,9 +138,9 @@ class Copy:
                 run(["cmake", "--build", str(self.build)], self.root, self.log, environment) == 0)
 
     def stop_servers(self):
-        """The Wine servers of the copy's prefixes stopped: a server stays
-        on after its programs, with the view of its prefix that the
-        wine_run.sh that started it gave."""
+        """The Wine servers of the copy's prefixes stopped, and ended: a
+        server stays on after its programs, and writes its prefix as it
+        ends."""
         wine_run = self.root / WINE_RUN
         for ready in (self.build / "wine").glob("**/.quorvane-ready"):
             if ".templates" not in ready.parts:
@@ -344,8 +344,11 @@ def main(argv):
         while True:
             row = rows_left.take(copy.tests)
             if row is None:
-                # A copy is many gigabytes with its Wine prefixes: kept only
-                # where a row of its own was not caught, to be looked into.
+                # No server of its prefixes may write into the copy once its
+                # rows are done, least of all while it is deleted.
+                copy.stop_servers()
+                # A copy is gigabytes with its builds: kept only where a row
+                # of its own was not caught, to be looked into.
                 if all_caught:
                     try:
                         remove_tree(copy.root)
@@ -401,7 +404,14 @@ def main(argv):
     missed = [name for name, (held, _) in reports.items() if not held]
     print(f"{len(reports) - len(missed) - len(not_run)} of {planted} rows as they must be: planted faults "
           f"caught, controls not; {len(not_run)} not run here")
-    sys.exit(1 if missed or broken or len(reports) != planted else 0)
+    sys.exit(1 if failed(reports, planted, broken) else 0)
+
+
+def failed(reports, planted, broken):
+    """Whether the run fails: a row not as it must be among REPORTS (held or
+    not, by name), a copy BROKEN, or fewer reports than the PLANTED rows, as
+    when a worker died or two rows share a name."""
+    return any(not held for held, _ in reports.values()) or bool(broken) or len(reports) != planted
 
 
 if __name__ == "__main__":

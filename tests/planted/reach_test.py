@@ -128,11 +128,20 @@ class ReachTest(unittest.TestCase):
                              "those:\n" + "\n".join(missing))
             said = faults.Fault("said", "native", "tests/check.py", "", "", [],
                                 all_of=["a test failure no row names"])
+            control = faults.Fault("said_by_a_control", "native", "tests/check.py", "", "", [],
+                                   all_of=["a problem no row names"], control=True)
             exempt = ("tests/check.sh", "a script failure", "the reason")
-            missing, unused = unplanted(messages(tree), [said], [exempt, ("tests/check.py", "nowhere", "")])
+            elsewhere = ("tests/check.sh", "an exit no row names", "in another file than the message's")
+            missing, unused = unplanted(messages(tree), [said, control],
+                                        [exempt, elsewhere, ("tests/check.py", "nowhere", "")])
+            self.assertTrue(any("a problem no row names" in m for m in missing),
+                            "a control row's words were taken to cover a message")
+            self.assertTrue(any("an exit no row names" in m for m in missing),
+                            "an exemption covered its words in another file than its own")
             self.assertEqual(len(missing), 2, "a row's words or an exemption did not cover a message:\n" +
                              "\n".join(missing))
-            self.assertEqual(unused, ["tests/check.py: 'nowhere'"], "an exemption that names no message was taken")
+            self.assertEqual(unused, ["tests/check.sh: 'an exit no row names'", "tests/check.py: 'nowhere'"],
+                             "an exemption that names no message was taken")
 
     def test_every_failure_message_has_a_row_or_its_reason(self):
         missing, unused = unplanted(messages(pathlib.Path(GIVEN["SOURCE_DIR"])), faults.ROWS,
@@ -148,12 +157,21 @@ class ReachTest(unittest.TestCase):
         listed.append(ctest_listing.Test({"name": "Four.Case", "command": ["/b/four.exe", "--gtest_filter=Four.Case"],
                               "properties": [{"name": "LABELS", "value": ["win32"]}]}))
         listed.append(ctest_listing.Test({"name": "a_script", "command": ["python3", "check.py"]}))
+        # The Wine tier's programs, each started through the same script.
+        for program in ("five", "six"):
+            listed.append(ctest_listing.Test({
+                "name": f"win64/{program.title()}.Case",
+                "command": ["/t/wine_run.sh", "/b/wine/win64", f"/b/{program}.exe",
+                            f"--gtest_filter={program.title()}.Case"],
+                "properties": [{"name": "LABELS", "value": ["wine"]}]}))
         rows = [faults.Fault("names_one", "native", "f", "", "", [faults.Matching(r"One\..*")]),
                 faults.Fault("names_four_by_its_label", "native", "f", "", "", [faults.Label("win32")]),
                 faults.Fault("names_two_elsewhere", "windows", "f", "", "", ["Two.Case"]),
                 faults.Fault("names_three_as_a_control", "native", "f", "", "", ["Three.Case"],
-                             control=True)]
-        self.assertEqual(programs_without_a_row(listed, rows, "native"), ["three.exe ()", "two.exe ()"],
+                             control=True),
+                faults.Fault("names_five", "native", "f", "", "", ["win64/Five.Case"])]
+        self.assertEqual(programs_without_a_row(listed, rows, "native"),
+                         ["six.exe (wine)", "three.exe ()", "two.exe ()"],
                          "the programs of which no row of the preset names a test were not found")
 
     def test_every_googletest_program_has_a_row(self):

@@ -5,13 +5,13 @@ caught."""
 import faults
 from faults import Fault
 
-MOUNTED = ("  if mounted_below \"$path\"; then\n", "  if false; then\n")
+TOO_LONG = faults.TOO_LONG[0]
+ACCEPTS_ANY_LENGTH = ("  return false;\n", "  return true;\n")
 ROWS = [
-    Fault("a_fault_its_test_catches", "native", "scripts/remove_tree.sh", *MOUNTED,
-          ["scripts_clean_root"], all_of=["the file behind the mount was deleted"]),
-    Fault("a_change_its_test_does_not_see", "native", "scripts/remove_tree.sh",
-          "# Deletes each PATH", "# Removes each PATH",
-          ["scripts_clean_root"], all_of=["the file behind the mount was deleted"]),
-    Fault("a_control_that_is_caught", "native", "scripts/remove_tree.sh", *MOUNTED,
-          ["scripts_clean_root"], all_of=["the file behind the mount was deleted"], control=True),
+    Fault("a_fault_its_test_catches", "native", "operations/text_length.cpp", *ACCEPTS_ANY_LENGTH,
+          [TOO_LONG], all_of=["Which is: 87"]),
+    Fault("a_change_its_test_does_not_see", "native", "operations/text_length.cpp",
+          "#include", "#include  ", [TOO_LONG], all_of=["Which is: 87"]),
+    Fault("a_control_that_is_caught", "native", "operations/text_length.cpp", *ACCEPTS_ANY_LENGTH,
+          [TOO_LONG], all_of=["Which is: 87"], control=True),
 ] + [row for row in faults.ROWS if row.control]

@@ -4,7 +4,7 @@ write: no file of a prefix is a link to one of its template's or of a
 sibling's; in one prefix, a program appends to the hosts file, copies a
 file over msvcrt.dll, and Wine updates the prefix as after an upgrade; the
 template and a sibling prefix are unchanged, and the sibling's programs
-still run. And a copy of the template cut short is never taken for a
+still run. Two prefixes made at once make their template once. And a copy of the template cut short is never taken for a
 prefix: the next run makes it again.
 
   prefixes_test.py WINE_RUN OUT_DIR
@@ -52,17 +52,30 @@ class PrefixesTest(unittest.TestCase):
         cls.addClassCleanup(checks.run_to_file, ["rm", "-rf", "--one-file-system", str(cls.out)],
                             "/dev/null")
         # A template of the test's own, made as the tree's is, by the first
-        # prefix made from it.
+        # two prefixes made from it, at once.
         templates = cls.out / "templates"
         templates.mkdir()
         cls.environment = dict(os.environ, QUORVANE_WINE_TEMPLATES=str(templates))
         cls.template = templates / "win64"
-        cls.made = checks.run_to_file([GIVEN["WINE_RUN"], str(cls.out / "probe" / "win64"), "--make"],
-                                      cls.out / "make.txt", env=cls.environment)
+        cls.probes = [cls.out / name / "win64" for name in ("probe", "other_probe")]
+        making = [(subprocess.Popen([GIVEN["WINE_RUN"], str(probe), "--make"], stdin=subprocess.DEVNULL,
+                                    stdout=out, stderr=subprocess.STDOUT, env=cls.environment), out)
+                  for probe in cls.probes for out in [open(f"{probe.parent}.txt", "wb")]]
+        cls.made = []
+        for process, out in making:
+            cls.made.append(process.wait())
+            out.close()
 
     def setUp(self):
-        code, output = self.made
-        self.assertEqual(code, 0, f"no prefix could be made: {output}")
+        for probe, code in zip(self.probes, self.made):
+            output = pathlib.Path(f"{probe.parent}.txt").read_text(errors="replace")
+            self.assertEqual(code, 0, f"no prefix could be made: {output}")
+
+    def test_two_prefixes_made_at_once_make_their_template_once(self):
+        logs = "".join(log.read_text(errors="replace") for probe in self.probes
+                       for log in [pathlib.Path(f"{probe}.log")] if log.exists())
+        self.assertEqual(logs.count("placeholders.py: "), 1,
+                         "two prefixes made at once each made their template:\n" + logs[-2000:])
 
     def test_the_template_holds_no_whole_file_of_wines_own(self):
         whole = [str(p.relative_to(self.template)) for folder in placeholders.SYSTEM_FOLDERS

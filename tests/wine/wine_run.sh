@@ -8,7 +8,8 @@
 # can be run in either; the programs themselves learn from the system which
 # Windows they run on.
 #   wine_run.sh PREFIX_DIR PROGRAM [ARGUMENTS...]
-#   wine_run.sh PREFIX_DIR --stop     stops the wine server of that prefix only
+#   wine_run.sh PREFIX_DIR --stop     stops the wine server of that prefix only,
+#                                     and waits for it to end
 #   wine_run.sh PREFIX_DIR --make     makes the prefix, if it is not made, and
 #                                     leaves no server running
 #
@@ -29,8 +30,13 @@ export WINEPREFIX=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 
+# Stopped, and waited for: a server writes its prefix's registry as it
+# ends, so the prefix may be deleted only once it has.
 if [ "${1:-}" = --stop ]; then
-  [ -d "$WINEPREFIX" ] && wineserver -k >/dev/null 2>&1 </dev/null || true
+  if [ -d "$WINEPREFIX" ]; then
+    wineserver -k >/dev/null 2>&1 </dev/null || true
+    wineserver -w >/dev/null 2>&1 </dev/null || true
+  fi
   exit 0
 fi
 
