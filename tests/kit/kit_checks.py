@@ -127,6 +127,14 @@ class KitRun:
         self.wine.run("--stop", output="stop.txt")
         process.wait()
 
+    def native_architecture(self):
+        """The system's architecture in the report's words, as the system's
+        own environment settings, read in the 64-bit view, give it."""
+        key = "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Session Manager\\Environment"
+        (listed,) = self.reg_queries([(key, "64")], "/v", "PROCESSOR_ARCHITECTURE").values()
+        named = [line.split()[-1] for line in listed if line.split()[:1] == ["PROCESSOR_ARCHITECTURE"]]
+        return {"AMD64": "x64", "x86": "x86", "ARM64": "ARM64"}.get(named[0] if named else "", "unknown")
+
     def report_says(self, label, value):
         """The first line of the report with LABEL gives it VALUE, or what it
         says instead."""

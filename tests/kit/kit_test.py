@@ -80,6 +80,10 @@ class KitTest(unittest.TestCase):
         before = run.unmarked_keys()
         unseen = [key for key in kit_checks.USERS_KEYS if f"{key} (/reg:64)" not in before]
         self.assertEqual(unseen, [], f"the registry's listing does not show the user's keys {unseen}")
+        # Each with its value, however deep below its top key it is.
+        unseen = [key for key in kit_checks.USERS_KEYS
+                  if "UserSetting" not in "".join(before[before.index(f"{key} (/reg:64)") + 1:][:1])]
+        self.assertEqual(unseen, [], f"the registry's listing does not show the values of the user's keys {unseen}")
         return before
 
     def expect_only_masks_taken(self, run, before):
@@ -114,7 +118,8 @@ class Passing(KitTest):
         self.expect_keys_as_before(run, before)
         self.expect_only_masks_taken(run, before)
         for label, value in [("Elevated:", "yes"), ("ANSI code page:", GIVEN["CODE_PAGE"]),
-                             ("Registry views:", GIVEN["VIEWS"])]:
+                             ("Registry views:", GIVEN["VIEWS"]),
+                             ("Native architecture:", run.native_architecture())]:
             self.expect_none(run.report_says(label, value))
         self.assertEqual(status, 0, f"run-tests.cmd exited with {status}")
         last, skipped = run.closing_count(), GIVEN["SKIPPED"]

@@ -3,7 +3,7 @@
 HEAD, and in a git archive export of it run with no git to be had, must
 give the same zips byte for byte, whose BUILD-INFO.txt calls them a
 development build of VERSION at that commit and names it and its date. The
-same commit tagged vVERSION, in a clone and in an export of that clone, is
+same commit tagged vVERSION (and vVERSION-rc1 beside it), in a clone and in an export of that clone, is
 the release: both give the same zips again, whose BUILD-INFO.txt and
 CHANGELOG.md carry the commit's date and whose README calls it no
 development build. A clone of the tagged commit with a change not
@@ -53,7 +53,10 @@ class BuildInfoTest(unittest.TestCase):
         subprocess.run(["git", "-C", str(out / "clone"), "tag", "-d", f"v{version}"],
                        capture_output=True)
         git("clone", "-q", "--no-local", source, str(out / "tagged"))
+        # Tagged as the release and as a candidate before it: either tag
+        # beside the release's leaves it the release.
         git("-C", str(out / "tagged"), "tag", f"v{version}")
+        git("-C", str(out / "tagged"), "tag", f"v{version}-rc1")
         git("clone", "-q", "--no-local", str(out / "tagged"), str(out / "changed"))
         with open(out / "changed" / "README.md", "a") as readme:
             readme.write("\nA change not committed.\n")
@@ -104,9 +107,11 @@ class BuildInfoTest(unittest.TestCase):
         said = info(out, "changed", "BUILD-INFO.txt").rstrip("\n")
         self.assertEqual(said, with_changes, f"a tagged build with a change not committed says "
                          f"\"{said}\", not \"{with_changes}\"")
-        self.assertIn(f"> **A development build of {version} at {commit[:12]}, not a release.**",
-                      info(out, "clone", "README.md").splitlines(),
+        readme = info(out, "clone", "README.md").splitlines()
+        self.assertIn(f"> **A development build of {version} at {commit[:12]}, not a release.**", readme,
                       "an untagged build's README does not call it a development build")
+        self.assertEqual(readme.count(readme[0]), 1, f"an untagged build's README has its title "
+                         f"{readme[0]!r} {readme.count(readme[0])} times")
         self.assertIn("Not yet released: the entry is dated when the release is tagged.",
                       info(out, "clone", "CHANGELOG.md").splitlines(),
                       "an untagged build's CHANGELOG.md dates the entry")

@@ -116,9 +116,9 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
             (stand_ins / name).write_text(script)
             (stand_ins / name).chmod(0o755)
 
-    def install_deps(self):
+    def install_deps(self, code=0):
         """One run, in a mount namespace where /etc/apt, /etc/os-release and
-        apt's lists are the test's."""
+        apt's lists are the test's, which must exit with CODE."""
         script = ('set -e; mount --bind "$1" /etc/apt; mount --bind "$2" /etc/os-release; '
                   'mount --bind "$3" /var/lib/apt/lists; PATH="$4:$PATH" exec "$5"')
         run = subprocess.run(
@@ -126,7 +126,8 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
              str(self.etc), str(self.out / "os-release"), str(self.lists), str(self.out / "bin"),
              str(self.tree / "scripts/install-deps.sh")],
             stdin=subprocess.DEVNULL, capture_output=True, text=True)
-        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual(run.returncode, code, f"install-deps.sh exited with {run.returncode}, not {code}:\n" +
+                         run.stdout + run.stderr)
         return run.stdout + run.stderr
 
     def test_adds_backports_once_in_its_own_file(self):
@@ -161,6 +162,16 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
         self.install_deps()
         npm = (self.out / "npm.log").read_text().splitlines()
         self.assertEqual(len(npm), 2, "npm did not run again for a changed lockfile: " + repr(npm))
+
+    def test_no_debian_archive_signed_by_debian_adds_nothing(self):
+        # Only entries that say they are Debian's, none signed by Debian.
+        for name in LISTS:
+            (self.lists / name).write_text("signed by someone else\n")
+        before = tree(self.etc)
+        said = self.install_deps(code=1)
+        self.assertIn("found no Debian bookworm archive signed with", said,
+                      "install-deps.sh did not refuse sources with no archive that Debian signs")
+        self.assertEqual(tree(self.etc), before, "install-deps.sh added a source that Debian does not sign")
 
     def test_the_lockfile_pins_every_package_with_its_hash(self):
         lock = json.loads((SOURCE_DIR / "scripts/validator/package-lock.json").read_text())
