@@ -129,7 +129,7 @@ ROWS = [
           [DELETE_KEY_SWEEP], all_of=["Which is"], control=True),
     # The runner itself, judged by its own test over a table of its own.
     Fault("runner_exit_ignores_rows_not_caught", "windows", "tests/planted/plant.py",
-          "sys.exit(1 if missed or broken or", "sys.exit(1 if broken or",
+          "return any(not held for held, _ in reports.values()) or bool(broken)", "return bool(broken)",
           ["planted_runner"], all_of=["the runner exited with 0, not 1"]),
     Fault("runner_waits_on_a_copy_that_was_not_made", "windows", "tests/planted/plant.py",
           '            report_broken(f"the {preset} copy {index} could not be made: {error}")\n'
@@ -177,7 +177,7 @@ ROWS = [
           "if checks.MOUNTS in t.labels]", "]",
           ["planted_verdicts"], all_of=["a row that needs no mount namespace was not run where none can be made"]),
     Fault("runner_reads_a_scripts_whole_output", "native", "tests/planted/plant.py",
-          '"\n".join(lines[-40:])', '"\n".join(lines)',
+          '"\\n".join(lines[-40:])', '"\\n".join(lines)',
           ["planted_verdicts"], all_of=["words printed long before a script's failure were taken"]),
     # The library.
     Fault("texts_of_any_length_passed_on", ("native", "windows"), "operations/text_length.cpp",
@@ -411,19 +411,21 @@ ROWS = [
           '  [ -z "${!name:-}" ] || environment+=("$name=${!name}")\n', "  :\n",
           ["scripts_clean_root"], all_of=["the proxy's setting was lost"]),
     Fault("prefix_files_linked_to_the_template", "windows", "tests/wine/wine_run.sh",
-          '  tar -C "$1" --exclude=./.quorvane-ready -cf - . | tar -C "$2" -xf -\n',
-          '  tar -C "$1" --exclude=./.quorvane-ready -cf - . | tar -C "$2" -xf -\n'
-          '  cp -al "$1/drive_c/windows/system32/." "$2/drive_c/windows/system32/"\n',
+          "  printf '%s\\n' \"$1\" >\"$2/.quorvane-template\"\n",
+          '  rm -rf "$2/drive_c/windows/system32"\n'
+          '  cp -al "$1/drive_c/windows/system32" "$2/drive_c/windows/system32"\n'
+          "  printf '%s\\n' \"$1\" >\"$2/.quorvane-template\"\n",
           ["wine_prefixes"], all_of=["share files"]),
     Fault("template_cuts_none_of_wines_files", "windows", "tests/wine/placeholders.py",
-          "                path.write_bytes(headers)\n", "                pass\n",
+          'MARK = b"Wine builtin DLL"', 'MARK = b"Wine builtin dll"',
           ["wine_prefixes"], all_of=["no file of Wine's own found below"]),
     Fault("template_keeps_wines_files_whole", "windows", "tests/wine/placeholders.py",
           "return data[:size] if 0 < size < len(data) else None", "return data if 0 < size < len(data) else None",
           ["wine_prefixes"], all_of=["files of Wine's own still whole in the template"]),
     Fault("template_made_without_its_lock", "windows", "tests/wine/wine_run.sh",
           "        flock 8\n", "",
-          ["wine_prefixes"], all_of=["two prefixes made at once each made their template"]),
+          ["wine_prefixes"], any_of=["two prefixes made at once each made their template",
+                                     "no prefix could be made"]),
     Fault("prefix_copy_cut_short_taken_for_ready", "windows", "tests/wine/wine_run.sh",
           'tar -C "$1" --exclude=./.quorvane-ready -cf', 'tar -C "$1" -cf',
           ["wine_prefixes"], any_of=["a copy cut short was taken for a prefix",

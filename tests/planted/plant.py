@@ -78,16 +78,24 @@ def run(command, cwd, log, environment=None):
                                stdin=subprocess.DEVNULL, env=environment)
 
 
-def compiler_cache(source, work):
-    """ccache for every build in the copies, the tests' own fresh builds of
-    the release among them: the copies hold the same sources as SOURCE at
-    the same places, so the build that filled the cache (the suite's own,
-    when scripts/test.sh gives its cache) makes theirs mostly cache hits.
-    No row's claim rests on building anew."""
-    return {"CMAKE_C_COMPILER_LAUNCHER": "ccache", "CMAKE_CXX_COMPILER_LAUNCHER": "ccache",
-            "CCACHE_DIR": os.environ.get("CCACHE_DIR") or str(work / "ccache"),
-            "CCACHE_BASEDIR": os.path.commonpath([str(source), str(work)]),
-            "CCACHE_NOHASHDIR": "1"}
+def built_tree_settings(source, work):
+    """What the copies take from SOURCE's own Windows build, where it has
+    one, so that trying a row on a built tree needs no setting: its
+    compiler cache, and its fresh Wine prefixes to copy theirs from. The
+    environment's CCACHE_DIR and QUORVANE_WINE_TEMPLATES, when set, come
+    first. The copies hold the same sources as SOURCE at the same places, so
+    the build that filled the cache makes theirs mostly cache hits; no
+    row's claim rests on building anew."""
+    built = source / "build" / "windows"
+    settings = {"CMAKE_C_COMPILER_LAUNCHER": "ccache", "CMAKE_CXX_COMPILER_LAUNCHER": "ccache",
+                "CCACHE_DIR": os.environ.get("CCACHE_DIR") or str(
+                    built / "ccache" if (built / "ccache").is_dir() else work / "ccache"),
+                "CCACHE_BASEDIR": os.path.commonpath([str(source), str(work)]),
+                "CCACHE_NOHASHDIR": "1"}
+    templates = os.environ.get("QUORVANE_WINE_TEMPLATES") or str(built / "wine" / ".templates")
+    if pathlib.Path(templates).is_dir():
+        settings["QUORVANE_WINE_TEMPLATES"] = templates
+    return settings
 
 
 # One copy is built whole at a time: each build takes every core already,
@@ -113,7 +121,7 @@ class Copy:
         copy_tree(source, self.root)
         self.log.write_bytes(b"")
         self.environment = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=str(cores),
-                                **compiler_cache(source, work))
+                                **built_tree_settings(source, work))
         if index == 0:
             whole = dict(self.environment, CMAKE_BUILD_PARALLEL_LEVEL=str(len(os.sched_getaffinity(0))))
             if preset in BUILT_BEFORE:
