@@ -415,7 +415,9 @@ ROWS = [
           '  rm -rf "$2/drive_c/windows/system32"\n'
           '  cp -al "$1/drive_c/windows/system32" "$2/drive_c/windows/system32"\n'
           "  printf '%s\\n' \"$1\" >\"$2/.quorvane-template\"\n",
-          ["wine_prefixes"], all_of=["share files"]),
+          ["wine_prefixes"], any_of=["share files", "file changed as we read it"],
+          why="a link made to the template's files while another prefix is copied from it changes them under "
+              "that copy"),
     Fault("template_cuts_none_of_wines_files", "windows", "tests/wine/placeholders.py",
           'MARK = b"Wine builtin DLL"', 'MARK = b"Wine builtin dll"',
           ["wine_prefixes"], all_of=["no file of Wine's own found below"]),
@@ -444,7 +446,8 @@ ROWS = [
           ["kit_win64"], all_of=["where this system gives Native architecture: x64"]),
     Fault("release_tags_joined_without_their_blank", "windows", "scripts/release/build_info.sh",
           "paste -s -d , - | sed 's/,/, /g'", "paste -s -d ', ' -",
-          ["release_build_info"], all_of=["a tagged build's BUILD-INFO.txt says", "development build"]),
+          ["release_build_info"], all_of=["differs between a clone and an export of the same commit (tagged)"],
+          why="the clone takes itself for a development build, its export, whose tags git joins, for the release"),
     Fault("development_readme_keeps_its_title_twice", "windows", "scripts/release/build_info.sh",
           'tail -n +2 "$stage/README.md"', 'tail -n +1 "$stage/README.md"',
           ["release_build_info"], all_of=["an untagged build's README has its title", "2 times"]),

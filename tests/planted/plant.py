@@ -139,7 +139,7 @@ class Copy:
     def configure_and_build(self, environment):
         # Its release is made from the cache too (tests/release), and it
         # makes only the Wine prefixes its rows' tests use, when they first
-        # do: the first of each architecture is more than a gigabyte.
+        # do.
         options = (["-DQUORVANE_RELEASE_FROM_CACHE=ON", "-DQUORVANE_MAKE_WINE_PREFIXES=OFF"]
                   if self.preset == "windows" else [])
         return (run(["cmake", "--preset", self.preset, *options], self.root, self.log, environment) == 0 and
