@@ -80,9 +80,11 @@ class KitTest(unittest.TestCase):
         before = run.unmarked_keys()
         unseen = [key for key in kit_checks.USERS_KEYS if f"{key} (/reg:64)" not in before]
         self.assertEqual(unseen, [], f"the registry's listing does not show the user's keys {unseen}")
-        # Each with its value, however deep below its top key it is.
+        # Each with its value, the line after its own, however deep below
+        # its top key it is.
         unseen = [key for key in kit_checks.USERS_KEYS
-                  if "UserSetting" not in "".join(before[before.index(f"{key} (/reg:64)") + 1:][:1])]
+                  for at in [before.index(f"{key} (/reg:64)") + 1]
+                  if "UserSetting" not in "".join(before[at:at + 1])]
         self.assertEqual(unseen, [], f"the registry's listing does not show the values of the user's keys {unseen}")
         return before
 

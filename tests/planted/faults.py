@@ -411,10 +411,10 @@ ROWS = [
           '  [ -z "${!name:-}" ] || environment+=("$name=${!name}")\n', "  :\n",
           ["scripts_clean_root"], all_of=["the proxy's setting was lost"]),
     Fault("prefix_files_linked_to_the_template", "windows", "tests/wine/wine_run.sh",
-          "  printf '%s\\n' \"$1\" >\"$2/.quorvane-template\"\n",
+          '  touch "$2/.quorvane-ready"\n',
           '  rm -rf "$2/drive_c/windows/system32"\n'
           '  cp -al "$1/drive_c/windows/system32" "$2/drive_c/windows/system32"\n'
-          "  printf '%s\\n' \"$1\" >\"$2/.quorvane-template\"\n",
+          '  touch "$2/.quorvane-ready"\n',
           ["wine_prefixes"], any_of=["share files", "file changed as we read it"],
           why="a link made to the template's files while another prefix is copied from it changes them under "
               "that copy"),

@@ -58,7 +58,6 @@ class RunnerTest(unittest.TestCase):
         self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a copy that did not build")
 
 
-
 class BlockedCopyTest(unittest.TestCase):
     """Run alone (planted_runner_blocked_copy): its copy is blocked by a
     mount, which only root can make, in a mount namespace of its own."""

@@ -4,8 +4,9 @@ write: no file of a prefix is a link to one of its template's or of a
 sibling's; in one prefix, a program appends to the hosts file, copies a
 file over msvcrt.dll, and Wine updates the prefix as after an upgrade; the
 template and a sibling prefix are unchanged, and the sibling's programs
-still run. Two prefixes made at once make their template once. And a copy of the template cut short is never taken for a
-prefix: the next run makes it again.
+still run. Two prefixes made at once make their template once. And a copy
+of the template cut short is never taken for a prefix: the next run makes
+it again.
 
   prefixes_test.py WINE_RUN OUT_DIR
     The test's prefixes are copies of a template of its own, made as the

@@ -90,15 +90,13 @@ make_template() {
   touch "$1/.quorvane-ready"
 }
 
-# PREFIX made a copy of TEMPLATE, as fresh as it, which it names in its
-# .quorvane-template. The ready mark comes last, so a copy cut short is
-# never taken for a prefix.
+# PREFIX made a copy of TEMPLATE, as fresh as it. The ready mark comes
+# last, so a copy cut short is never taken for a prefix.
 #   copy_prefix TEMPLATE PREFIX
 copy_prefix() {
   discard_half_made "$2"
   mkdir -p "$2"
   tar -C "$1" --exclude=./.quorvane-ready -cf - . | tar -C "$2" -xf -
-  printf '%s\n' "$1" >"$2/.quorvane-template"
   touch "$2/.quorvane-ready"
 }
 
