@@ -17,7 +17,7 @@ class Test:
         self.cost = float(properties.get("COST", 0))
         # A GoogleTest case: its program, named before its filter, in each
         # tier its labels say it runs in.
-        command = listed.get("command", [])
+        self.command = command = listed.get("command", [])
         filters = [i for i, a in enumerate(command) if a.startswith("--gtest_filter=")]
         self.program = (f"{pathlib.Path(command[filters[0] - 1]).name} ({' '.join(sorted(self.labels))})"
                         if filters else None)

@@ -13,9 +13,9 @@ rebuilds that copy, and runs only those tests.
 A check added to the suite gets its row here: the fault that check exists
 for, the test that must catch it, and words that say so. A row whose text
 is no longer in its file, or whose tests CTest no longer lists, fails the
-runner too, so the table cannot go stale. A check's failure message that no
-row's words say stands in UNPLANTED, with the reason it has no row
-(reach_test.py holds the table to that)."""
+runner too, so the table cannot go stale. A test that no row names stands
+in WITHOUT_A_ROW, with the reason it has none (reach_test.py holds the
+table to that)."""
 import re
 from dataclasses import dataclass
 
@@ -50,6 +50,11 @@ def selects(selector, test):
     return selector == test.name if isinstance(selector, str) else selector.matches(test)
 
 
+def presets_of(preset):
+    """The builds PRESET names: "native", "windows", or both in a tuple."""
+    return (preset,) if isinstance(preset, str) else tuple(preset)
+
+
 @dataclass(frozen=True)
 class Fault:
     name: str
@@ -71,7 +76,19 @@ class Fault:
 
     @property
     def presets(self):
-        return (self.preset,) if isinstance(self.preset, str) else tuple(self.preset)
+        return presets_of(self.preset)
+
+
+@dataclass(frozen=True)
+class Exempt:
+    """Tests that no row names, and why."""
+    preset: object  # as a Fault's
+    tests: list  # CTest names, Label or Matching
+    why: str
+
+    @property
+    def presets(self):
+        return presets_of(self.preset)
 
 
 
@@ -283,7 +300,8 @@ ROWS = [
           ["dll_version_follows_the_project"], all_of=["but the rebuilt DLL says"]),
     Fault("import_library_for_another_machine", "windows", "cmake/QuorvaneDll.cmake",
           "COMMAND ${QUORVANE_DLLTOOL} -m i386 -d", "COMMAND ${QUORVANE_DLLTOOL} -m i386:x86-64 -d",
-          ["release_import_libraries"], all_of=["Quorvane.lib lacks __imp__RegDBSetKeyValue_64"]),
+          ["release_import_libraries", "release_msvc_host"],
+          any_of=["Quorvane.lib lacks __imp__RegDBSetKeyValue_64", "machine type x64 conflicts with x86"]),
     # How a host takes the release.
     Fault("package_config_one_folder_short", "windows", "cmake/QuorvaneConfig.cmake.in",
           '"${CMAKE_CURRENT_LIST_DIR}/../../.."', '"${CMAKE_CURRENT_LIST_DIR}/../.."',
@@ -547,7 +565,7 @@ ROWS = [
           ["release_signing"], all_of=["no clear message for an empty password"]),
     Fault("sums_of_some_files_only", "windows", "scripts/release/pack.sh",
           "find . -type f | sed", "find . -type f -name '*.dll' | sed",
-          ["release_package"], all_of=["its SHA256SUMS does not check"]),
+          ["release_package", "release_pack"], all_of=["its SHA256SUMS does not check"]),
     Fault("unsigned_build_not_said", "windows", "scripts/release/build_info.sh",
           '    echo "package.sh: this build is not signed (--sign or --sign-pkcs11 signs it)"\n', "",
           ["release_package"], all_of=["package.sh did not say the build is unsigned"]),
@@ -587,7 +605,7 @@ ROWS = [
           any_of=["where this system gives Registry views: 1", "KeyExists(root, TestKeyPath(), (0x0200))"]),
     Fault("kit_runs_without_elevation", "windows", "tests/kit/run-tests.cmd",
           "if errorlevel 3 goto not_elevated\n", "",
-          ["kit_win64_not_elevated"], all_of=["from a prompt that is not elevated, not 2"]),
+          ["kit_win64_not_elevated", "kit_win32_not_elevated"], all_of=["from a prompt that is not elevated, not 2"]),
     Fault("pkcs11_pin_in_the_uri_read_as_written", "windows", "scripts/release/sign.sh",
           "plain_uri=$(printf '%b' \"${key_uri//%/\\\\x}\" | tr '[:upper:]' '[:lower:]')",
           "plain_uri=$key_uri",
@@ -643,6 +661,9 @@ ROWS = [
     Fault("bench_table_without_its_ms", "windows", "bench/alternatives_table.py",
           'unit, scale = ("ms", 1000)', 'unit, scale = ("ms", 1)',
           ["bench_picture"], all_of=['the table has no row "| reg.exe /reg:64, a process per change | 37.2 ms']),
+    Fault("bench_state_never_checked", "windows", "bench/alternatives.cpp",
+          "    if (found == expected) continue;\n", "    continue;\n",
+          [Matching(r"bench_state_check_.*")], all_of=["the include / the exports from C"]),
     Fault("bench_state_checked_in_one_view", "windows", "bench/alternatives.cpp",
           "  for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {\n"
           "    const std::vector<std::string> found = ViewState(view);",
@@ -660,6 +681,15 @@ ROWS = [
     Fault("kit_bench_takes_any_seconds", "windows", "bench/registry_bench.cpp",
           "seconds >= 0.1 && seconds <= kKitSeconds", "seconds >= 0.1",
           ["bench_kit_seconds"], all_of=['QUORVANE_KIT_BENCH_SECONDS="9" gave 0']),
+    Fault("text_cut_at_its_first_byte_past_ascii", "windows", "operations/set_key_value.cpp",
+          "while (text[size - 1] != '\\0') ++size;", "while (text[size - 1] > '\\0') ++size;",
+          [Matching(r"win64/code_page_\d+"), Matching(r"win(64|32)/utf8_host")], all_of=["text.data"],
+          why="a char is signed here: a byte past ASCII reads as below zero"),
+    Fault("number_written_as_binary", "windows", "operations/set_key_value.cpp",
+          "szValueName, 0, REG_DWORD,", "szValueName, 0, REG_BINARY,",
+          [Matching(r"win(64|32)/(reg_exe_reader|sample_host)")],
+          any_of=["does not show Number as REG_DWORD 0x1f",
+                  'expected the sample host to print "Number in the 64-bit view: REG_DWORD 0x1f"']),
     Fault("set_leaks_its_key", "windows", "operations/set_key_value.cpp",
           "  const FlushedKey key(created);\n",
           "  struct { HKEY handle; HKEY get() const { return handle; } } const key{created};\n",
@@ -673,33 +703,41 @@ ROWS = [
           all_of=["is too near the probe limit to trust the count"],
           why="the keys left open under load run the process out of handles before its count"),
     # The table's reach.
-    Fault("message_without_a_row", "native", "tests/planted/plant.py",
-          'sys.exit(f"no rows named {sorted(unknown)}")', 'sys.exit(f"no row has the names {sorted(unknown)}")',
-          ["planted_reach"], all_of=["failure messages that no row of tests/planted/faults.py says",
-                                     "tests/planted/plant.py"]),
     # Split, so that the text is found once in this file: in the selector.
     Fault("label_names_the_tests_without_it", "native", "tests/planted/faults.py",
           "return self.label in " + "test.labels", "return self.label not in " + "test.labels",
           ["planted_reach"], all_of=["the programs of which no row of the preset names a test were not found"]),
-    Fault("reach_scan_blind_to_an_exit", "native", "tests/planted/reach_test.py",
-          '("self", "fail"), ("sys", "exit")}', '("self", "fail")}',
-          ["planted_reach"], all_of=["the scan did not find each form of message"]),
-    Fault("reach_scan_takes_a_comment_for_a_message", "native", "tests/planted/reach_test.py",
-          '        if line.lstrip().startswith("#"):\n            continue\n', "",
-          ["planted_reach"], all_of=["the scan did not find each form of message"]),
+    Fault("reach_takes_a_control_for_a_row", "native", "tests/planted/reach_test.py",
+          "return [r for r in rows if preset in r.presets and not r.control]",
+          "return [r for r in rows if preset in r.presets]",
+          ["planted_reach"], all_of=["the tests that no row of the build names and no exemption covers were not found"]),
+    Fault("reach_takes_another_builds_row", "native", "tests/planted/reach_test.py",
+          "return [r for r in rows if preset in r.presets and not r.control]",
+          "return [r for r in rows if not r.control]",
+          ["planted_reach"], all_of=["the tests that no row of the build names and no exemption covers were not found"]),
+    Fault("reach_keeps_an_exemption_a_row_outgrew", "native", "tests/planted/reach_test.py",
+          "        if exempted and named_by:\n", "        if exempted and named_by and False:\n",
+          ["planted_reach"], all_of=["an exemption that a row covers too was not reported"]),
     Fault("reach_takes_an_exemption_that_names_nothing", "native", "tests/planted/reach_test.py",
-          "for e in exempt if e not in used]", "for e in exempt if e not in exempt]",
-          ["planted_reach"], all_of=["an exemption that names no message was taken"]),
-    Fault("reach_takes_a_control_for_a_programs_row", "native", "tests/planted/reach_test.py",
-          "rows = [r for r in rows if preset in r.presets and not r.control]",
-          "rows = [r for r in rows if preset in r.presets]",
-          ["planted_reach"], all_of=["the programs of which no row of the preset names a test were not found"]),
-    Fault("reach_takes_a_controls_words_for_a_row", "native", "tests/planted/reach_test.py",
-          "for row in rows if not row.control for w", "for row in rows for w",
-          ["planted_reach"], all_of=["a control row's words were taken to cover a message"]),
-    Fault("reach_exemption_covers_every_file", "native", "tests/planted/reach_test.py",
-          "e[0] == file and ", "",
-          ["planted_reach"], all_of=["an exemption covered its words in another file than its own"]),
+          "for i, e in enumerate(exempt) if i not in used]", "for i, e in enumerate(exempt) if i in used]",
+          ["planted_reach"], all_of=["the exemptions that name no test were not found"]),
+    Fault("reach_takes_another_builds_exemption", "native", "tests/planted/reach_test.py",
+          "    exempt = [e for e in exempt if preset in e.presets]\n", "",
+          ["planted_reach"], all_of=["the exemptions that name no test were not found"]),
+    # Split, so that the text is found once in this file: in the exemption.
+    Fault("test_added_without_a_row", "native", "tests/planted/faults.py",
+          '    Exempt("native", ["bench_hex' + '_short"],', '    Exempt("native", ["bench_hex' + '_short_run"],',
+          ["planted_reach"], all_of=["tests of the native build that no row of tests/planted/faults.py names",
+                                     "bench_hex_short"]),
+    Fault("kit_program_left_out", "windows", "tests/kit/CMakeLists.txt",
+          "quorvane_wine_codepage_tests quorvane_wine_utf8_tests)", "quorvane_wine_codepage_tests)",
+          ["planted_reach"], all_of=["programs of the Wine tier that the kit does not run", "quorvane_wine_utf8_tests"]),
+    Fault("kit_held_only_to_googletest_cases", "native", "tests/planted/reach_test.py",
+          "for t in listed\n            if len(t.command) > 2", "for t in listed\n            if t.googletest and len(t.command) > 2",
+          ["planted_reach"], all_of=["the Wine tier's programs the kit does not run were not found"]),
+    Fault("kit_exemption_kept_for_a_program_it_runs", "native", "tests/planted/reach_test.py",
+          "if p not in programs or p in kit)", "if p not in programs)",
+          ["planted_reach"], all_of=["the exemptions of programs the kit runs, or the tier does not, were not found"]),
     Fault("program_named_by_its_commands_first_word", "native", "tests/planted/ctest_listing.py",
           "command[filters[0] - 1]", "command[0]",
           ["planted_reach"], all_of=["the programs of which no row of the preset names a test were not found"]),
@@ -740,36 +778,21 @@ ROWS = [
           ["kit_workflow_runners"], all_of=["no list of runners (os:) in"]),
 ]
 
-# The failure messages of the checks that no row plants, each with why
-# (tests/planted/reach_test.py): the file, a text of the message, the reason.
-UNPLANTED = [
-    ("tests/analysis/clang_tidy.py", "no sources of",
-     "the table's narrowing of the check (QUORVANE_TIDY_SOURCES) named a file the build does not compile"),
-    ("tests/kit/kit_test.py", "the kit's results are not all valid JUnit XML:",
-     "the results are GoogleTest's and the kit's own; xml_check_passes_what_is_not_xml shows the same "
-     "check refusing a file that is not well-formed"),
-    ("tests/kit/notices.py", "the kit holds no programs",
-     "a kit without programs fails the kit's own list of files first (release_package)"),
-    ("tests/kit/notices.py", "no linker map at",
-     "a copy rebuilt after a fault keeps the map of its last link: only a build from nothing shows a "
-     "map no longer written"),
-    ("tests/kit/notices.py", "neither Windows' own nor Quorvane's",
-     "every program links statically through quorvane_wine_program: one that imports MinGW's DLLs "
-     "does not start under Wine, and its tests cannot even be listed"),
-    ("tests/kit/notices.py", "its map names nothing it was linked from",
-     "GNU ld writes what it loads into every map it writes: no file of the tree makes it write less"),
-    ("tests/planted/plant.py", "no rows named", "the runner was called with a row the table does not hold"),
-    ("tests/release/cmake_host_test.sh", "the host's build did not take the release's Quorvane.dll",
-     "the host copies the DLL that the release's package configuration names; one that names another "
-     "fails at find_package first (package_config_one_folder_short)"),
-    ("tests/release/cmake_host_test.sh", "find_package did not find the release among the toolchain's roots",
-     "both ways of finding the release read the same lib/cmake/Quorvane: a fault there fails the first"),
-    ("tests/release/watched_tool.py", "watched_tool.py: no",
-     "the machine lacks a tool that signing_test.py watches: its set-up, not a fault"),
-    ("tests/support/expect_failure.py", "expected a failure, and the program passed",
-     "its own test runs it over a stand-in that fails; first_failure_runs_into_the_next is its row"),
-    ("tests/support/expect_failure.py", "reported no failure",
-     "its own test runs it over a stand-in that fails; first_failure_runs_into_the_next is its row"),
-    ("tests/support/expect_failure.py", "the first failure does not name",
-     "its own test runs it over a stand-in that fails; first_failure_runs_into_the_next is its row"),
+
+# The tests that no row names, each with why (tests/planted/reach_test.py).
+WITHOUT_A_ROW = [
+    Exempt("native", ["clang_format"],
+           "the sources' layout as clang-format 14 lays it out: with any other version, as Debian 13 has, "
+           "it is skipped, and its row could not be caught there"),
+    Exempt("native", ["bench_hex_short"],
+           "runs the hex benchmark briefly, so that it keeps building and running; it judges no result"),
+    Exempt("windows", [Matching(r".+_stop")], "a fixture that stops a prefix's Wine server; it checks nothing"),
+    Exempt("windows", ["planted_faults"],
+           "the table itself: planted_runner and planted_verdicts prove its verdicts, and no row can run "
+           "the whole table in its copy"),
+]
+
+# The programs of the Wine tier that the kit does not run, each with why.
+OUTSIDE_THE_KIT = [
+    ("quorvane_bench", "the benchmark: run-tests.cmd runs it apart from the checks, and it fails no run"),
 ]

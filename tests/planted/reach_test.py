@@ -1,18 +1,16 @@
 #!/usr/bin/env python3
-"""The reach of the table of planted faults (faults.py). Every failure
-message that a Python or shell check of the tree can print (the text of
-each problems.append(...), self.fail(...), sys.exit("...") and
-fail "...") must be the words of a row, or stand among the table's
-UNPLANTED messages with the reason it has no row; and every GoogleTest
-program of the PRESET build must have a row that names one of its tests.
-A scan over a small tree of its own first shows that it sees each form.
+"""The reach of the table of planted faults (faults.py), by the tests the
+PRESET build's CTest lists. Every test that is not a GoogleTest case must
+be named by a row of that build, or stand in the table's WITHOUT_A_ROW with
+the reason it has none; every GoogleTest program must have a row that names
+one of its tests, in each tier it runs in; and every program the Wine tier
+runs must be one the kit runs too (KIT_PROGRAMS, the kit's list, comma
+separated, or none in a build without either), or stand in OUTSIDE_THE_KIT
+with its reason. Each rule is first shown over a small listing of its own.
 
-  reach_test.py SOURCE_DIR BUILD_DIR PRESET [unittest arguments]"""
-import ast
+  reach_test.py BUILD_DIR PRESET KIT_PROGRAMS [unittest arguments]"""
 import pathlib
-import re
 import sys
-import tempfile
 import unittest
 
 sys.dont_write_bytecode = True
@@ -23,147 +21,111 @@ import ctest_listing  # noqa: E402
 import faults  # noqa: E402
 
 GIVEN = None
-# The checks are the tests' and the benchmarks'; what the scripts print is
-# theirs to tell a user, checked by the tests.
-CHECKS = ("tests", "bench")
-PYTHON_FAILURES = {("problems", "append"), ("self", "fail"), ("sys", "exit")}
-# fail "..." in a shell script, the message up to its closing quote.
-SHELL_FAILURE = re.compile(r'(?:^|[\s;&|{(])fail "((?:[^"\\]|\\.)*)"')
-# What a shell message holds besides its text: variables and commands.
-SHELL_EXPANSION = re.compile(r"\$(\{[^}]*\}|\([^)]*\)|\w+)")
-# Shorter pieces ("; ", ": ") say nothing of their own.
-SHORTEST_PIECE = 10
+# How the Wine tier starts each of its programs.
+WINE_RUN = "wine_run.sh"
+# The kit's list in a build that has no Wine tier.
+NO_KIT = "none"
 
 
-def python_messages(path):
-    """(line, pieces) of each failure message in the Python file PATH: its
-    texts between what is filled in when it is printed."""
-    found = []
-    for node in ast.walk(ast.parse(path.read_text(), str(path))):
-        if not (isinstance(node, ast.Call) and isinstance(node.func, ast.Attribute) and
-                isinstance(node.func.value, ast.Name) and node.args and
-                (node.func.value.id, node.func.attr) in PYTHON_FAILURES):
-            continue
-        pieces = [n.value for n in ast.walk(node.args[0])
-                  if isinstance(n, ast.Constant) and isinstance(n.value, str)]
-        found.append((node.lineno, pieces))
-    return found
+def rows_of(rows, preset):
+    return [r for r in rows if preset in r.presets and not r.control]
 
 
-def shell_messages(path):
-    found = []
-    for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
-        if line.lstrip().startswith("#"):
-            continue
-        for message in SHELL_FAILURE.finditer(line):
-            found.append((number, SHELL_EXPANSION.split(message.group(1))[::2]))
-    return found
+def naming(rows, test):
+    """The names of the ROWS that name TEST."""
+    return [r.name for r in rows if any(faults.selects(s, test) for s in r.tests)]
 
 
-def messages(tree):
-    """(file, line, pieces) of every failure message in TREE whose text can
-    be told apart: one that is only a variable, such as self.fail(problem),
-    prints a message made where the scan finds it."""
-    found = []
-    for path in sorted(p for folder in CHECKS if (tree / folder).is_dir() for p in (tree / folder).rglob("*")):
-        relative = path.relative_to(tree)
-        if not path.is_file():
-            continue
-        scan = python_messages if path.suffix == ".py" else shell_messages if path.suffix == ".sh" else None
-        for line, pieces in scan(path) if scan else []:
-            pieces = [p.strip() for p in pieces if len(p.strip()) >= SHORTEST_PIECE]
-            if pieces:
-                found.append((relative.as_posix(), line, pieces))
-    return found
-
-
-def said_by_a_row(pieces, words):
-    return any(w in p or p in w for p in pieces for w in words)
-
-
-def unplanted(found, rows, exempt):
-    """The messages of FOUND that no row's words say and no exemption names,
-    and the exemptions that name no message."""
-    words = [w for row in rows if not row.control for w in (*row.all_of, *row.any_of)]
-    missing, used = [], set()
-    for file, line, pieces in found:
-        if said_by_a_row(pieces, words):
-            continue
-        exempted = [e for e in exempt if e[0] == file and any(e[1] in p for p in pieces)]
+def tests_without_a_row(listed, rows, exempt, preset):
+    """Of the LISTED tests of PRESET that are not GoogleTest cases: those
+    that no row names and no exemption covers; the exemptions that a row
+    now covers too; and the exemptions that name no test listed."""
+    rows = rows_of(rows, preset)
+    exempt = [e for e in exempt if preset in e.presets]
+    missing, covered, used = [], [], set()
+    for test in (t for t in listed if not t.googletest):
+        named_by = naming(rows, test)
+        exempted = [i for i, e in enumerate(exempt) if any(faults.selects(s, test) for s in e.tests)]
         used.update(exempted)
-        if not exempted:
-            missing.append(f"{file}:{line}: {' … '.join(pieces)!r}")
-    return missing, [f"{e[0]}: {e[1]!r}" for e in exempt if e not in used]
+        if exempted and named_by:
+            covered.append(f"{test.name}: covered by row {named_by[0]}, drop the exemption")
+        elif not exempted and not named_by:
+            missing.append(test.name)
+    unused = [f"{', '.join(map(str, e.tests))}: {e.why}" for i, e in enumerate(exempt) if i not in used]
+    return missing, covered, unused
 
 
 def programs_without_a_row(listed, rows, preset):
     """The GoogleTest programs among the LISTED tests of which no row of
     PRESET names a test."""
-    rows = [r for r in rows if preset in r.presets and not r.control]
+    rows = rows_of(rows, preset)
     programs = {}
     for test in listed:
         if test.program:
             programs.setdefault(test.program, []).append(test)
     return sorted(program for program, tests in programs.items()
-                  if not any(faults.selects(s, t) for r in rows for s in r.tests for t in tests))
+                  if not any(naming(rows, t) for t in tests))
+
+
+def wine_tier_programs(listed):
+    """The programs, by name without .exe, that the LISTED tests start
+    through the Wine tier's script."""
+    return {pathlib.PureWindowsPath(t.command[2]).stem for t in listed
+            if len(t.command) > 2 and pathlib.Path(t.command[0]).name == WINE_RUN and
+            t.command[2].endswith(".exe")}
+
+
+def programs_outside_the_kit(listed, kit, exempt):
+    """The Wine tier's programs that the KIT does not run and no exemption
+    names, and the exemptions that name no program of the tier or one the
+    kit runs."""
+    programs = wine_tier_programs(listed)
+    exempt = dict(exempt)
+    missing = sorted(p for p in programs if p not in kit and p not in exempt)
+    unused = sorted(f"{p}: {why}" for p, why in exempt.items() if p not in programs or p in kit)
+    return missing, unused
+
+
+def listing(name, command, labels=()):
+    return ctest_listing.Test({"name": name, "command": command,
+                               "properties": [{"name": "LABELS", "value": list(labels)}]})
 
 
 class ReachTest(unittest.TestCase):
-    def test_the_scan_finds_each_form_of_message(self):
-        with tempfile.TemporaryDirectory() as folder:
-            tree = pathlib.Path(folder)
-            (tree / "tests").mkdir()
-            (tree / "tests" / "check.py").write_text(
-                'problems.append(f"{program}: a problem no row names")\n'
-                'self.fail("a test failure no row names")\n'
-                'sys.exit("an exit no row names: " + name)\n'
-                'self.fail(problem)\n')
-            (tree / "tests" / "check.sh").write_text(
-                '[ -f "$1" ] || fail "a script failure no row names: $1"\n'
-                '# fail "a comment is no message"\n')
-            (tree / "scripts").mkdir()
-            (tree / "scripts" / "tool.sh").write_text('fail "a script of the tree, no check"\n')
-            missing, _ = unplanted(messages(tree), [], [])
-            self.assertEqual(len(missing), 4, "the scan did not find each form of message, and only "
-                             "those:\n" + "\n".join(missing))
-            said = faults.Fault("said", "native", "tests/check.py", "", "", [],
-                                all_of=["a test failure no row names"])
-            control = faults.Fault("said_by_a_control", "native", "tests/check.py", "", "", [],
-                                   all_of=["a problem no row names"], control=True)
-            exempt = ("tests/check.sh", "a script failure", "the reason")
-            elsewhere = ("tests/check.sh", "an exit no row names", "in another file than the message's")
-            missing, unused = unplanted(messages(tree), [said, control],
-                                        [exempt, elsewhere, ("tests/check.py", "nowhere", "")])
-            self.assertTrue(any("a problem no row names" in m for m in missing),
-                            "a control row's words were taken to cover a message")
-            self.assertTrue(any("an exit no row names" in m for m in missing),
-                            "an exemption covered its words in another file than its own")
-            self.assertEqual(len(missing), 2, "a row's words or an exemption did not cover a message:\n" +
-                             "\n".join(missing))
-            self.assertEqual(unused, ["tests/check.sh: 'an exit no row names'", "tests/check.py: 'nowhere'"],
-                             "an exemption that names no message was taken")
-
-    def test_every_failure_message_has_a_row_or_its_reason(self):
-        missing, unused = unplanted(messages(pathlib.Path(GIVEN["SOURCE_DIR"])), faults.ROWS,
-                                    faults.UNPLANTED)
-        self.assertEqual(missing, [], "failure messages that no row of tests/planted/faults.py says, "
-                         "nor its UNPLANTED:\n" + "\n".join(missing))
-        self.assertEqual(unused, [], "UNPLANTED messages no check prints:\n" + "\n".join(unused))
+    def test_a_test_is_named_by_a_row_or_exempt(self):
+        listed = [listing(name, ["python3", f"{name}.py"]) for name in
+                  ("by_name", "by_label", "by_expression", "a_control_names", "exempt", "exempt_and_named",
+                   "named_elsewhere", "nothing_names")]
+        listed[1] = listing("by_label", ["python3", "by_label.py"], ["checked"])
+        listed.append(listing("One.Case", ["/b/one.exe", "--gtest_filter=One.Case"]))
+        rows = [faults.Fault("names_it", "native", "f", "", "", ["by_name", "exempt_and_named"]),
+                faults.Fault("names_by_label", "native", "f", "", "", [faults.Label("checked")]),
+                faults.Fault("names_by_expression", "native", "f", "", "", [faults.Matching(r"by_exp.*")]),
+                faults.Fault("a_control", "native", "f", "", "", ["a_control_names"], control=True),
+                faults.Fault("in_another_build", "windows", "f", "", "", ["named_elsewhere"])]
+        exempt = [faults.Exempt("native", ["exempt"], "a reason"),
+                  faults.Exempt("native", [faults.Matching(r"exempt_and_.*")], "a reason a row outgrew"),
+                  faults.Exempt("native", ["no_such_test"], "a test since gone"),
+                  faults.Exempt("windows", ["no_test_of_this_build"], "another build's")]
+        missing, covered, unused = tests_without_a_row(listed, rows, exempt, "native")
+        self.assertEqual(missing, ["a_control_names", "named_elsewhere", "nothing_names"],
+                         "the tests that no row of the build names and no exemption covers were not found")
+        self.assertEqual(covered, ["exempt_and_named: covered by row names_it, drop the exemption"],
+                         "an exemption that a row covers too was not reported")
+        self.assertEqual(unused, ["no_such_test: a test since gone"],
+                         "the exemptions that name no test were not found")
 
     def test_a_program_is_named_by_a_row_of_its_preset(self):
-        listed = [ctest_listing.Test({"name": name, "command": [program, "--gtest_filter=" + name]})
+        listed = [listing(name, [program, "--gtest_filter=" + name])
                   for program, name in (("/b/one.exe", "One.Case"), ("/b/two.exe", "Two.Case"),
                                         ("/b/three.exe", "Three.Case"))]
-        listed.append(ctest_listing.Test({"name": "Four.Case", "command": ["/b/four.exe", "--gtest_filter=Four.Case"],
-                              "properties": [{"name": "LABELS", "value": ["win32"]}]}))
-        listed.append(ctest_listing.Test({"name": "a_script", "command": ["python3", "check.py"]}))
+        listed.append(listing("Four.Case", ["/b/four.exe", "--gtest_filter=Four.Case"], ["win32"]))
+        listed.append(listing("a_script", ["python3", "check.py"]))
         # The Wine tier's programs, each started through the same script.
         for program in ("five", "six"):
-            listed.append(ctest_listing.Test({
-                "name": f"win64/{program.title()}.Case",
-                "command": ["/t/wine_run.sh", "/b/wine/win64", f"/b/{program}.exe",
-                            f"--gtest_filter={program.title()}.Case"],
-                "properties": [{"name": "LABELS", "value": ["wine"]}]}))
+            listed.append(listing(f"win64/{program.title()}.Case",
+                                  ["/t/wine_run.sh", "/b/wine/win64", f"/b/{program}.exe",
+                                   f"--gtest_filter={program.title()}.Case"], ["wine"]))
         rows = [faults.Fault("names_one", "native", "f", "", "", [faults.Matching(r"One\..*")]),
                 faults.Fault("names_four_by_its_label", "native", "f", "", "", [faults.Label("win32")]),
                 faults.Fault("names_two_elsewhere", "windows", "f", "", "", ["Two.Case"]),
@@ -174,15 +136,57 @@ class ReachTest(unittest.TestCase):
                          ["six.exe (wine)", "three.exe ()", "two.exe ()"],
                          "the programs of which no row of the preset names a test were not found")
 
+    def test_the_wine_tiers_programs_are_the_kits(self):
+        def wine_run(name, program, *arguments):
+            return listing(name, ["/t/wine_run.sh", "/b/wine/win64", f"/b/{program}.exe", *arguments], ["wine"])
+        listed = [wine_run("win64/One.Case", "in_the_kit", "--gtest_filter=One.Case"),
+                  wine_run("win32/One.Case", "in_the_kit", "--gtest_filter=One.Case"),
+                  wine_run("win64/whole", "left_out", "--code-page=932"),
+                  wine_run("win64/bench", "exempt"),
+                  wine_run("win64/in_both", "exempt_and_in_the_kit"),
+                  listing("win64/script", ["/t/wine_run.sh", "/b/wine/win64", "cmd", "/c", "Z:\\b\\check.cmd"]),
+                  listing("native_case", ["/b/native.exe", "--gtest_filter=A.Case"]),
+                  listing("wine_stop", ["/t/wine_run.sh", "/b/wine/win64", "--stop"])]
+        missing, unused = programs_outside_the_kit(
+            listed, ["in_the_kit", "exempt_and_in_the_kit"],
+            [("exempt", "runs apart"), ("exempt_and_in_the_kit", "now run"), ("gone", "no longer built")])
+        self.assertEqual(missing, ["left_out"], "the Wine tier's programs the kit does not run were not found")
+        self.assertEqual(unused, ["exempt_and_in_the_kit: now run", "gone: no longer built"],
+                         "the exemptions of programs the kit runs, or the tier does not, were not found")
+
+    def test_every_test_has_a_row_or_its_reason(self):
+        missing, covered, unused = tests_without_a_row(self.listed, faults.ROWS, faults.WITHOUT_A_ROW,
+                                                       GIVEN["PRESET"])
+        self.assertEqual(missing, [], f"tests of the {GIVEN['PRESET']} build that no row of "
+                         "tests/planted/faults.py names, nor its WITHOUT_A_ROW")
+        self.assertEqual(covered, [], "exemptions that rows cover")
+        self.assertEqual(unused, [], f"exemptions in WITHOUT_A_ROW that name no test of the {GIVEN['PRESET']} "
+                         "build")
+
     def test_every_googletest_program_has_a_row(self):
-        build = pathlib.Path(GIVEN["BUILD_DIR"])
-        listed = ctest_listing.listed(build, build / "tests-listed.json")
-        self.assertTrue(any(t.program for t in listed), "the build lists no GoogleTest program")
-        unnamed = programs_without_a_row(listed, faults.ROWS, GIVEN["PRESET"])
+        self.assertTrue(any(t.program for t in self.listed), "the build lists no GoogleTest program")
+        unnamed = programs_without_a_row(self.listed, faults.ROWS, GIVEN["PRESET"])
         self.assertEqual(unnamed, [], f"GoogleTest programs of the {GIVEN['PRESET']} build that no row "
                          "names a test of")
 
+    def test_the_kit_runs_every_program_of_the_wine_tier(self):
+        if GIVEN["KIT_PROGRAMS"] == NO_KIT:
+            self.skipTest(f"the {GIVEN['PRESET']} build has no Wine tier")
+        self.assertTrue(wine_tier_programs(self.listed), "the build lists no program of the Wine tier")
+        missing, unused = programs_outside_the_kit(self.listed, GIVEN["KIT_PROGRAMS"].split(","),
+                                                   faults.OUTSIDE_THE_KIT)
+        self.assertEqual(missing, [], "programs of the Wine tier that the kit does not run "
+                         "(tests/kit/CMakeLists.txt), nor OUTSIDE_THE_KIT names")
+        self.assertEqual(unused, [], "exemptions in OUTSIDE_THE_KIT that name no program "
+                         "of the Wine tier, or one the kit runs")
+
+    @classmethod
+    def setUpClass(cls):
+        if GIVEN:
+            build = pathlib.Path(GIVEN["BUILD_DIR"])
+            cls.listed = ctest_listing.listed(build, build / "tests-listed.json")
+
 
 if __name__ == "__main__":
-    GIVEN = checks.arguments(__doc__, ["SOURCE_DIR", "BUILD_DIR", "PRESET"])
+    GIVEN = checks.arguments(__doc__, ["BUILD_DIR", "PRESET", "KIT_PROGRAMS"])
     unittest.main()
