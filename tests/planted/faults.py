@@ -301,7 +301,7 @@ ROWS = [
     Fault("import_library_for_another_machine", "windows", "cmake/QuorvaneDll.cmake",
           "COMMAND ${QUORVANE_DLLTOOL} -m i386 -d", "COMMAND ${QUORVANE_DLLTOOL} -m i386:x86-64 -d",
           ["release_import_libraries", "release_msvc_host"],
-          any_of=["Quorvane.lib lacks __imp__RegDBSetKeyValue_64", "machine type x64 conflicts with x86"]),
+          any_of=["Quorvane.lib lacks __imp__RegDBSetKeyValue_64", "undefined symbol: __declspec(dllimport) _RegDB"]),
     # How a host takes the release.
     Fault("package_config_one_folder_short", "windows", "cmake/QuorvaneConfig.cmake.in",
           '"${CMAKE_CURRENT_LIST_DIR}/../../.."', '"${CMAKE_CURRENT_LIST_DIR}/../.."',
