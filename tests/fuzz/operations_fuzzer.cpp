@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/prescribed_calls.h"
 #include "platform/exports.h"
 #include "platform/registry.h"
 #include "tests/fake/fake_registry.h"
@@ -85,38 +86,70 @@ struct Model {
   std::abort();
 }
 
+// The calls the export is prescribed to make for this call.
+expected::Prescription Prescribed(int op, const KeyName& key, const ValueName& name, LONG type,
+                                  const std::optional<std::string>& text) {
+  if (op == 1) return expected::DeleteValueOf(key.text, name.text);
+  if (op == 2) return expected::DeleteKeyAt(key.text);
+  if (!text || type == 1)
+    return expected::SetText(key.text, name.text, text ? text->c_str() : nullptr);
+  std::vector<expected::Step> steps{expected::Create(key.text)};
+  if (type == 4) {
+    const DWORD number = HexModel(text->c_str());
+    const auto* bytes = reinterpret_cast<const BYTE*>(&number);
+    steps.push_back(expected::Write(name.text, REG_DWORD, {bytes, bytes + sizeof number}));
+  }
+  steps.push_back(expected::Flush());
+  steps.push_back(expected::Close());
+  return {ERROR_SUCCESS, steps};
+}
+
 // The model's result for one call, applying its change. `fails` is the index
-// of the platform call that fails with `code`, if any.
+// of the platform call that fails with `code`, if any; what a failing step
+// gives is the prescription's.
 LONG Predict(Model& model, int op, const KeyName& key, const ValueName& name, LONG type,
              const std::optional<std::string>& text, std::optional<std::size_t> fails, LONG code) {
-  const auto failed = [&](std::size_t call) { return fails && *fails == call; };
+  const expected::Prescription prescribed = Prescribed(op, key, name, type, text);
+  if (prescribed.refusal != ERROR_SUCCESS) return prescribed.refusal;
+  const std::vector<expected::Step>& steps = prescribed.steps;
+  const auto fails_at = [&](std::size_t step) { return fails && *fails == step; };
+  // A failure the export counts as done gives 0, and changes nothing.
+  const auto result_of = [&](std::size_t step, LONG answer) {
+    return answer == steps[step].also_done ? ERROR_SUCCESS
+                                           : expected::ResultWhenFailed(steps[step], answer);
+  };
+  // What the calls after the step that makes the change give.
+  const auto after = [&](std::size_t change) {
+    return fails && *fails > change && *fails < steps.size() ? result_of(*fails, code)
+                                                             : ERROR_SUCCESS;
+  };
+  const bool exists = model.keys.count(key.key) != 0;
   switch (op) {
     case 0: {  // RegDBSetKeyValue_64: create, [write], flush, close
-      if (!text) return 1;
-      if (failed(0)) return code;
+      if (fails_at(0)) return result_of(0, code);
       model.Create(key.key);
-      if (type != 1 && type != 4) return 0;
-      if (failed(1)) return code;
-      const RegistryValue value =
+      if (type != 1 && type != 4) return after(0);
+      if (fails_at(1)) return result_of(1, code);
+      model.keys[key.key][name.name] =
           type == 1 ? TextValue(*text) : NumberValue(HexModel(text->c_str()));
-      model.keys[key.key][name.name] = value;
-      return 0;
+      return after(1);
     }
     case 1: {  // RegDeleteValue_64: open, delete, flush, close
-      if (failed(0)) return code;
-      const auto found = model.keys.find(key.key);
-      if (found == model.keys.end()) return ERROR_FILE_NOT_FOUND;
-      if (failed(1)) return code == ERROR_FILE_NOT_FOUND ? 0 : code;
-      found->second.erase(name.name);
-      return 0;
+      if (fails_at(0)) return result_of(0, code);
+      if (!exists) return result_of(0, ERROR_FILE_NOT_FOUND);
+      if (fails_at(1)) return result_of(1, code);
+      model.keys[key.key].erase(name.name);
+      return after(1);
     }
     default: {  // RegDBDelKey_64: open, load, look up, delete, free, flush, close
-      if (failed(0) || model.keys.count(key.key) == 0) return -1;
-      if (failed(1) || failed(2)) return -1;
-      if (failed(3)) return code;
-      if (model.HasSubkey(key.key)) return ERROR_ACCESS_DENIED;
+      if (fails_at(0)) return result_of(0, code);
+      if (!exists) return result_of(0, ERROR_FILE_NOT_FOUND);
+      for (std::size_t step = 1; step <= 3; ++step) {
+        if (fails_at(step)) return result_of(step, code);
+      }
+      if (model.HasSubkey(key.key)) return result_of(3, ERROR_ACCESS_DENIED);
       model.keys.erase(key.key);
-      return 0;
+      return after(3);
     }
   }
 }
