@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """The release and the test kit of this build, packed by
 scripts/release/pack.sh as package.sh packs its own build: the zips and
-their SHA256SUMS in OUT_DIR/dist, the release unpacked in OUT_DIR/unpacked,
-for the tests that use them. Its sums must check, and its DLL must be the
-one the other tests ran.
+their SHA256SUMS in DIST_DIR, the release unpacked in UNPACKED_DIR, for the
+tests that use them. Its sums must check, and its DLL must be the one the
+other tests ran.
 
-  pack_test.py SOURCE_DIR BUILD_DIR TESTED_DLL OUT_DIR [unittest arguments]"""
+  pack_test.py SOURCE_DIR BUILD_DIR TESTED_DLL DIST_DIR UNPACKED_DIR [unittest arguments]"""
 import pathlib
 import shutil
 import sys
@@ -20,13 +20,12 @@ GIVEN = None
 
 class PackTest(unittest.TestCase):
     def test_the_build_packed_is_the_release_of_the_tested_dll(self):
-        out = pathlib.Path(GIVEN["OUT_DIR"])
-        dist, unpacked = out / "dist", out / "unpacked"
+        dist, unpacked = pathlib.Path(GIVEN["DIST_DIR"]), pathlib.Path(GIVEN["UNPACKED_DIR"])
         for old in (dist, unpacked):
             shutil.rmtree(old, ignore_errors=True)
         code, output = checks.run_to_file(
             [str(pathlib.Path(GIVEN["SOURCE_DIR"]) / "scripts/release/pack.sh"), GIVEN["BUILD_DIR"],
-             str(dist)], out / "pack.log")
+             str(dist)], dist.parent / "pack.log")
         self.assertEqual(code, 0, f"pack.sh failed\n{output}")
         self.assertTrue(archives.sums_check(dist), "dist/SHA256SUMS does not check")
         release_zip, = dist.glob("Quorvane-*-win32.zip")
@@ -38,5 +37,5 @@ class PackTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    GIVEN = checks.arguments(__doc__, ["SOURCE_DIR", "BUILD_DIR", "TESTED_DLL", "OUT_DIR"])
+    GIVEN = checks.arguments(__doc__, ["SOURCE_DIR", "BUILD_DIR", "TESTED_DLL", "DIST_DIR", "UNPACKED_DIR"])
     unittest.main()
