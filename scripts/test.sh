@@ -10,9 +10,10 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
+# run PRESET [LAUNCHER...]: the preset's workflow, started through LAUNCHER.
 run() {
   echo "== $1"
-  cmake --workflow --preset "$1"
+  "${@:2}" cmake --workflow --preset "$1"
 }
 
 # The three builds share nothing, and the Wine tests leave most cores
@@ -27,9 +28,7 @@ sanitize=$!
 # The Windows build's objects go into a cache in its own tree, from which
 # the tests that build the release again take theirs; the tests whose claim
 # is a build from nothing do without it (tests/release/CMakeLists.txt).
-CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  CCACHE_DIR="$PWD/build/windows/ccache" CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 \
-  run windows >"$logs/windows" 2>&1 &
+run windows python3 tests/support/compiler_cache.py . >"$logs/windows" 2>&1 &
 windows=$!
 status=0
 for build in native sanitize windows; do

@@ -35,6 +35,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
 import checks  # noqa: E402
+import compiler_cache  # noqa: E402
 import ctest_listing  # noqa: E402
 import faults  # noqa: E402
 import source_copies  # noqa: E402
@@ -86,13 +87,12 @@ def built_tree_settings(source, work):
     first. The copies hold the same sources as SOURCE at the same places, so
     the build that filled the cache makes theirs mostly cache hits; no
     row's claim rests on building anew."""
-    built = source / "build" / "windows"
-    settings = {"CMAKE_C_COMPILER_LAUNCHER": "ccache", "CMAKE_CXX_COMPILER_LAUNCHER": "ccache",
-                "CCACHE_DIR": os.environ.get("CCACHE_DIR") or str(
-                    built / "ccache" if (built / "ccache").is_dir() else work / "ccache"),
-                "CCACHE_BASEDIR": os.path.commonpath([str(source), str(work)]),
-                "CCACHE_NOHASHDIR": "1"}
-    templates = os.environ.get("QUORVANE_WINE_TEMPLATES") or str(built / "wine" / ".templates")
+    cache = compiler_cache.cache_of(source)
+    settings = compiler_cache.settings(
+        os.environ.get("CCACHE_DIR") or (cache if cache.is_dir() else work / "ccache"),
+        os.path.commonpath([str(source), str(work)]))
+    templates = (os.environ.get("QUORVANE_WINE_TEMPLATES") or
+                 str(source / "build" / "windows" / "wine" / ".templates"))
     if pathlib.Path(templates).is_dir():
         settings["QUORVANE_WINE_TEMPLATES"] = templates
     return settings
