@@ -1,7 +1,7 @@
 #pragma once
 // The calls each export is prescribed to make, as steps: the functions in
 // order with their arguments, and what the export does when each one fails.
-// The contract's table of expected calls is written in these steps, and
+// The contract's expected calls are written in these steps, and
 // Replay makes a prescription's calls itself, for the tests and the
 // benchmark that set the DLL beside the same calls made without it.
 

@@ -8,8 +8,8 @@
 
 namespace {
 
+using cases::DeleteKey;
 using expected::Step;
-using row::DeleteKey;
 
 constexpr View k64 = View::k64;
 constexpr View k32 = View::k32;
@@ -22,14 +22,14 @@ const expected::Scenario kScenarios[] = {
      }},
 };
 
-const StateCase kRows[] = {
+const StateCase kStateCases[] = {
     {"AKeyGoesFromTheSixtyFourBitView",
      [](Tier& t) {
-       row::ArrangeBothViews(t);
+       cases::ArrangeBothViews(t);
        EXPECT_EQ(DeleteKey(t, "App\\Leaf"), 0);
        EXPECT_FALSE(t.KeyExists(k64, "App\\Leaf"));
        EXPECT_TRUE(t.KeyExists(k64, "App"));
-       row::ExpectThirtyTwoBitKey(t, "App\\Leaf", true);
+       cases::ExpectThirtyTwoBitKey(t, "App\\Leaf", true);
      }},
     {"AMissingKeyGivesMinusOneAndMakesNoOtherCall",
      [](Tier& t) {
@@ -38,12 +38,12 @@ const StateCase kRows[] = {
          SCOPED_TRACE(key);
          EXPECT_EQ(DeleteKey(t, key), -1);
          EXPECT_EQ(t.Calls().size(), 1u);
-         if (row::Failed()) return;
+         if (cases::Failed()) return;
        }
      }},
     {"AKeyWithASubkeyStaysAndThePlatformsCodeIsReturned",
      [](Tier& t) {
-       row::ArrangeBothViews(t);
+       cases::ArrangeBothViews(t);
        EXPECT_EQ(DeleteKey(t, "App"), ERROR_ACCESS_DENIED);
        EXPECT_TRUE(t.KeyExists(k64, "App\\Leaf"));
      }},
@@ -53,7 +53,7 @@ const StateCase kRows[] = {
        t.CreateKey(k32, "Only32");
        t.SetValue(k32, "Only32", "Gone", TextValue("v"));
        EXPECT_EQ(DeleteKey(t, "Only32"), -1);
-       EXPECT_EQ(row::DeleteValue(t, "Only32", "Gone"), ERROR_FILE_NOT_FOUND);
+       EXPECT_EQ(cases::DeleteValue(t, "Only32", "Gone"), ERROR_FILE_NOT_FOUND);
        EXPECT_TRUE(t.GetValue(k32, "Only32", "Gone"));
        EXPECT_FALSE(t.KeyExists(k64, "Only32"));
      }},
@@ -75,10 +75,10 @@ const StateCase kRows[] = {
      }},
     {"PathsTooLongForTheAnsiCallsAreRefusedBeforeAnyCall",
      [](Tier& t) {
-       row::ExpectTextsTooLongRefused(t, row::TakesAName::kNo,
-                                      [&](HKEY root, const char* key, const char*) {
-                                        return t.exports().delete_key(root, key);
-                                      });
+       cases::ExpectTextsTooLongRefused(t, cases::TakesAName::kNo,
+                                        [&](HKEY root, const char* key, const char*) {
+                                          return t.exports().delete_key(root, key);
+                                        });
      }},
 };
 
@@ -86,4 +86,4 @@ const StateCase kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(RegDBDelKey_64, ExpectedCallsTest, ::testing::ValuesIn(kScenarios),
                          CaseName());
-INSTANTIATE_TEST_SUITE_P(RegDBDelKey_64, StateTest, ::testing::ValuesIn(kRows), CaseName());
+INSTANTIATE_TEST_SUITE_P(RegDBDelKey_64, StateTest, ::testing::ValuesIn(kStateCases), CaseName());

@@ -8,8 +8,8 @@
 
 namespace {
 
+using cases::DeleteValue;
 using expected::Step;
-using row::DeleteValue;
 
 constexpr View k64 = View::k64;
 
@@ -23,18 +23,18 @@ const expected::Scenario kScenarios[] = {
      }},
 };
 
-const StateCase kRows[] = {
+const StateCase kStateCases[] = {
     {"AValueGoesFromTheSixtyFourBitView",
      [](Tier& t) {
-       row::ArrangeBothViews(t);
+       cases::ArrangeBothViews(t);
        EXPECT_EQ(DeleteValue(t, "App", "Gone"), 0);
        EXPECT_EQ(t.GetValue(k64, "App", "Gone"), std::nullopt);
        EXPECT_TRUE(t.GetValue(k64, "App", "Kept"));
-       row::ExpectThirtyTwoBitValue(t, "App", "Gone", TextValue("v"));
+       cases::ExpectThirtyTwoBitValue(t, "App", "Gone", TextValue("v"));
      }},
     {"AMissingValueGivesZeroEveryTime",
      [](Tier& t) {
-       row::ArrangeBothViews(t);
+       cases::ArrangeBothViews(t);
        EXPECT_EQ(DeleteValue(t, "App", "Gone"), 0);
        EXPECT_EQ(DeleteValue(t, "App", "Gone"), 0);
        EXPECT_EQ(DeleteValue(t, "App", "NeverThere"), 0);
@@ -47,10 +47,10 @@ const StateCase kRows[] = {
      }},
     {"TextsTooLongForTheAnsiCallsAreRefusedBeforeAnyCall",
      [](Tier& t) {
-       row::ExpectTextsTooLongRefused(t, row::TakesAName::kYes,
-                                      [&](HKEY root, const char* key, const char* name) {
-                                        return t.exports().delete_value(root, key, name);
-                                      });
+       cases::ExpectTextsTooLongRefused(t, cases::TakesAName::kYes,
+                                        [&](HKEY root, const char* key, const char* name) {
+                                          return t.exports().delete_value(root, key, name);
+                                        });
      }},
 };
 
@@ -58,4 +58,5 @@ const StateCase kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(RegDeleteValue_64, ExpectedCallsTest, ::testing::ValuesIn(kScenarios),
                          CaseName());
-INSTANTIATE_TEST_SUITE_P(RegDeleteValue_64, StateTest, ::testing::ValuesIn(kRows), CaseName());
+INSTANTIATE_TEST_SUITE_P(RegDeleteValue_64, StateTest, ::testing::ValuesIn(kStateCases),
+                         CaseName());

@@ -1,7 +1,7 @@
 #pragma once
 // Texts and the numbers RegDBSetKeyValue_64 must read from them as
-// hexadecimal: the native test of the reader and the rows on both tiers
-// share this one table.
+// hexadecimal: the native test of the reader and the state cases on both
+// tiers share this one list.
 
 #include <ostream>
 #include <string>
@@ -14,14 +14,14 @@ struct HexText {
   DWORD number;
 };
 
-// The table, in groups.
+// The list, in groups.
 const std::vector<HexText>& WhiteSpaceTexts();
 const std::vector<HexText>& SignsTexts();
 const std::vector<HexText>& PrefixTexts();
 const std::vector<HexText>& DigitsTexts();
 const std::vector<HexText>& HighBytesTexts();
 const std::vector<HexText>& OverflowTexts();
-// Every text of the table, the groups one after the other.
+// Every text of the list, the groups one after the other.
 std::vector<HexText> AllHexTexts();
 
 // The text with its bytes outside printable ASCII escaped.

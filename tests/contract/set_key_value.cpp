@@ -9,14 +9,14 @@
 
 namespace {
 
+using cases::ExpectThirtyTwoBitKey;
+using cases::ExpectThirtyTwoBitValue;
+using cases::Set;
 using expected::Change;
 using expected::Create;
 using expected::Flush;
 using expected::Step;
 using expected::Write;
-using row::ExpectThirtyTwoBitKey;
-using row::ExpectThirtyTwoBitValue;
-using row::Set;
 
 constexpr View k64 = View::k64;
 
@@ -52,7 +52,7 @@ const expected::Scenario kScenarios[] = {
      }},
 };
 
-const StateCase kRows[] = {
+const StateCase kStateCases[] = {
     {"TextLandsInTheSixtyFourBitView",
      [](Tier& t) {
        EXPECT_EQ(Set(t, "App", "Path", 1, "C:\\Program Files\\App"), 0);
@@ -68,13 +68,13 @@ const StateCase kRows[] = {
          const std::string name = "n" + std::to_string(i);
          ASSERT_EQ(Set(t, "Numbers", name.c_str(), 4, texts[i].text.c_str()), 0);
          EXPECT_EQ(t.GetValue(k64, "Numbers", name.c_str()), NumberValue(texts[i].number));
-         if (row::Failed()) return;
+         if (cases::Failed()) return;
        }
        ExpectThirtyTwoBitKey(t, "Numbers", false);
      }},
     {"ANumberBelowAKeyThatExistsInBothViewsLandsInTheSixtyFourBitOne",
      [](Tier& t) {
-       row::ArrangeBothViews(t);
+       cases::ArrangeBothViews(t);
        EXPECT_EQ(Set(t, "App", "Count", 4, "2a"), 0);
        EXPECT_EQ(t.GetValue(k64, "App", "Count"), NumberValue(0x2a));
        EXPECT_EQ(t.GetValue(k64, "App", "Kept"), TextValue("v"));
@@ -100,7 +100,7 @@ const StateCase kRows[] = {
        t.SetValue(k64, "App", "Kept", TextValue("k"));
        EXPECT_EQ(Set(t, "App", nullptr, 1, "default"), 0);
        EXPECT_EQ(t.GetValue(k64, "App", ""), TextValue("default"));
-       EXPECT_EQ(row::DeleteValue(t, "App", nullptr), 0);
+       EXPECT_EQ(cases::DeleteValue(t, "App", nullptr), 0);
        EXPECT_EQ(t.GetValue(k64, "App", ""), std::nullopt);
        EXPECT_EQ(t.GetValue(k64, "App", "Kept"), TextValue("k"));
      }},
@@ -110,7 +110,7 @@ const StateCase kRows[] = {
          SCOPED_TRACE("type " + std::to_string(type));
          EXPECT_EQ(Set(t, "App", "Name", type, nullptr), 1);
          EXPECT_TRUE(t.Calls().empty());
-         if (row::Failed()) return;
+         if (cases::Failed()) return;
        }
        EXPECT_FALSE(t.KeyExists(k64, "App"));
        ExpectThirtyTwoBitKey(t, "App", false);
@@ -123,15 +123,15 @@ const StateCase kRows[] = {
          EXPECT_EQ(Set(t, key, "Name", type, "1f"), 0);
          EXPECT_TRUE(t.KeyExists(k64, key));
          EXPECT_EQ(t.GetValue(k64, key, "Name"), std::nullopt);
-         if (row::Failed()) return;
+         if (cases::Failed()) return;
        }
      }},
     {"TextsTooLongForTheAnsiCallsAreRefusedBeforeAnyCall",
      [](Tier& t) {
-       row::ExpectTextsTooLongRefused(t, row::TakesAName::kYes,
-                                      [&](HKEY root, const char* key, const char* name) {
-                                        return t.exports().set_key_value(root, key, name, 1, "new");
-                                      });
+       cases::ExpectTextsTooLongRefused(
+           t, cases::TakesAName::kYes, [&](HKEY root, const char* key, const char* name) {
+             return t.exports().set_key_value(root, key, name, 1, "new");
+           });
      }},
     // Only paths and names are bounded: the data's size is counted in 32 bits.
     {"AValueLongerThanAnyPathIsWrittenWhole",
@@ -146,4 +146,5 @@ const StateCase kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(RegDBSetKeyValue_64, ExpectedCallsTest, ::testing::ValuesIn(kScenarios),
                          CaseName());
-INSTANTIATE_TEST_SUITE_P(RegDBSetKeyValue_64, StateTest, ::testing::ValuesIn(kRows), CaseName());
+INSTANTIATE_TEST_SUITE_P(RegDBSetKeyValue_64, StateTest, ::testing::ValuesIn(kStateCases),
+                         CaseName());

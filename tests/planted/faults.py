@@ -565,7 +565,7 @@ ROWS = [
           ["release_signing"], all_of=["no clear message for an empty password"]),
     Fault("sums_of_some_files_only", "windows", "scripts/release/pack.sh",
           "find . -type f | sed", "find . -type f -name '*.dll' | sed",
-          ["release_package", "release_pack"], all_of=["its SHA256SUMS does not check"]),
+          ["release_package", "release_of_this_build"], all_of=["its SHA256SUMS does not check"]),
     Fault("unsigned_build_not_said", "windows", "scripts/release/build_info.sh",
           '    echo "package.sh: this build is not signed (--sign or --sign-pkcs11 signs it)"\n', "",
           ["release_package"], all_of=["package.sh did not say the build is unsigned"]),

@@ -125,7 +125,7 @@ class ReachTest(unittest.TestCase):
         for program in ("five", "six"):
             listed.append(listing(f"win64/{program.title()}.Case",
                                   ["/t/wine_run.sh", "/b/wine/win64", f"/b/{program}.exe",
-                                   f"--gtest_filter={program.title()}.Case"], ["wine"]))
+                                   f"--gtest_filter={program.title()}.Case"], ["win64"]))
         rows = [faults.Fault("names_one", "native", "f", "", "", [faults.Matching(r"One\..*")]),
                 faults.Fault("names_four_by_its_label", "native", "f", "", "", [faults.Label("win32")]),
                 faults.Fault("names_two_elsewhere", "windows", "f", "", "", ["Two.Case"]),
@@ -133,12 +133,12 @@ class ReachTest(unittest.TestCase):
                              control=True),
                 faults.Fault("names_five", "native", "f", "", "", ["win64/Five.Case"])]
         self.assertEqual(programs_without_a_row(listed, rows, "native"),
-                         ["six.exe (wine)", "three.exe ()", "two.exe ()"],
+                         ["six.exe (win64)", "three.exe ()", "two.exe ()"],
                          "the programs of which no row of the preset names a test were not found")
 
     def test_the_wine_tiers_programs_are_the_kits(self):
         def wine_run(name, program, *arguments):
-            return listing(name, ["/t/wine_run.sh", "/b/wine/win64", f"/b/{program}.exe", *arguments], ["wine"])
+            return listing(name, ["/t/wine_run.sh", "/b/wine/win64", f"/b/{program}.exe", *arguments], ["win64"])
         listed = [wine_run("win64/One.Case", "in_the_kit", "--gtest_filter=One.Case"),
                   wine_run("win32/One.Case", "in_the_kit", "--gtest_filter=One.Case"),
                   wine_run("win64/whole", "left_out", "--code-page=932"),

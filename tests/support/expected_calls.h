@@ -1,7 +1,7 @@
 #pragma once
-// The table of expected calls: for each way of calling an export, the
+// The expected calls: for each way of calling an export, the
 // steps it is prescribed (harness/prescribed_calls.h), and what a call must
-// show when each of its steps fails. The tables themselves are the
+// show when each of its steps fails. The expected calls themselves are the
 // contract's (tests/contract); the native tests check them over the fake,
 // the Wine tests over the shipped DLL's import table.
 

@@ -1,6 +1,6 @@
 #pragma once
 // The small adapter each test tier gives over its registry: the fake in the
-// native tests, the real one under Wine. The same rows run over both, so
+// native tests, the real one under Wine. The same cases run over both, so
 // they also show that the fake behaves as Windows does.
 
 #include <cstddef>
@@ -26,7 +26,7 @@ class Tier {
   virtual ~Tier() = default;
 
   virtual const ExportPointers& exports() const = 0;
-  // The predefined root every row works below.
+  // The predefined root every case works below.
   virtual HKEY Root() const = 0;
   // The full path below Root() of `sub` in the test's own key.
   virtual std::string Path(const std::string& sub) const = 0;

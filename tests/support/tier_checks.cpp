@@ -86,7 +86,7 @@ void SweepScenario(Tier& tier, const Scenario& scenario) {
     EXPECT_EQ(problem, "");
     EXPECT_EQ(clean_result, 0);
     EXPECT_TRUE(Changed(tier, scenario)) << "the call did not make its change";
-    row::ExpectThirtyTwoBitKey(tier, "App", false);
+    cases::ExpectThirtyTwoBitKey(tier, "App", false);
   }
   if (::testing::Test::HasFailure()) {
     tier.Clear();
@@ -130,7 +130,7 @@ std::string RuleBroken(const Tier& tier, std::optional<std::size_t> failed) {
   return broken;
 }
 
-namespace row {
+namespace cases {
 namespace {
 
 std::optional<std::string> TextOf(const char* text) {
@@ -257,7 +257,7 @@ void ArrangeBothViews(Tier& tier) {
   }
 }
 
-}  // namespace row
+}  // namespace cases
 
 TEST_P(ExpectedCallsTest, EveryFailurePointGivesTheTablesResult) {
   SweepScenario(*MakeTier(), GetParam());

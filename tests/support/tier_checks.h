@@ -1,7 +1,7 @@
 #pragma once
 // The engine that runs the contract (tests/contract) over a Tier: each
-// scenario against its table of expected calls, failing every call in turn,
-// and the rows whose state afterwards the fake and Windows must agree on.
+// scenario against its expected calls, failing every call in turn,
+// and the state cases, whose state afterwards the fake and Windows must agree on.
 // The contract's files instantiate the two test suites below with their
 // own cases.
 
@@ -19,7 +19,7 @@
 // Each tier's test program defines it.
 std::unique_ptr<Tier> MakeTier();
 
-// A row that arranges, calls and checks the registry, through any tier.
+// A state case: it arranges, calls and checks the registry, through any tier.
 struct StateCase {
   const char* name;
   void (*run)(Tier& tier);
@@ -30,7 +30,7 @@ inline void PrintTo(const StateCase& state_case, std::ostream* out) { *out << st
 // each time the calls are the table's, the result the table's, the change
 // there exactly when the result is 0, and the rules kept.
 class ExpectedCallsTest : public ::testing::TestWithParam<expected::Scenario> {};
-// One row, on a registry cleared before and after it.
+// One state case, on a registry cleared before and after it.
 class StateTest : public ::testing::TestWithParam<StateCase> {};
 
 // Test names for the instantiations: the case's own name.
@@ -41,8 +41,8 @@ struct CaseName {
   }
 };
 
-// What the rows are written with.
-namespace row {
+// What the state cases are written with.
+namespace cases {
 
 // Each export, called on `sub` below the test's key, recorded, and held to
 // the rules; a failure in here names the call it came from.
@@ -61,7 +61,7 @@ void ExpectThirtyTwoBitValue(const Tier& tier, const std::string& sub, const cha
 // change in the wrong one shows.
 void ArrangeBothViews(Tier& tier);
 
-// Whether the row has failed already. A row that goes over many items stops
+// Whether the case has failed already. A case that goes over many items stops
 // there: one fault gives one message, on the item it first showed on.
 inline bool Failed() { return ::testing::Test::HasFailure(); }
 
@@ -76,7 +76,7 @@ enum class TakesAName { kNo, kYes };
 // length passed on, which reach the system.
 void ExpectTextsTooLongRefused(Tier& tier, TakesAName takes_a_name, const PathAndNameCall& call);
 
-}  // namespace row
+}  // namespace cases
 
 // The first rule the last recorded call broke, in words, or an empty
 // string: the handle, access and close rules, and what the tier saw left
