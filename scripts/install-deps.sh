@@ -7,10 +7,11 @@
 # lld-link, osslsigncode, openssl, SoftHSM2 with OpenSC and openssl's
 # PKCS#11 engine (signing with a key in a token), NSIS, git (the commit a
 # release records), the zip tools and xmllint; and npm with the workflow
-# validator, which goes into build/tools at the versions and hashes of
-# scripts/validator/package-lock.json, with no install scripts run (not
-# with --no-validator: building the release needs no npm).
-#   scripts/install-deps.sh [--no-validator]
+# validator and Inno Setup, which go into build/tools and build/inno-setup
+# at the versions and hashes of scripts/validator/package-lock.json and
+# scripts/innosetup/package-lock.json, with no install scripts run (not
+# with --no-npm: building the release needs no npm).
+#   scripts/install-deps.sh [--no-npm]
 # Does nothing for a tool that is already there at a version that works.
 #
 # Signing with a key in a PKCS#11 token needs osslsigncode 2.9 or later;
@@ -22,11 +23,11 @@
 set -euo pipefail
 . "$(dirname "$0")/apt_get.sh"
 
-validator=yes
+npm_tools=yes
 for option in "$@"; do
   case "$option" in
-    --no-validator) validator=no ;;
-    *) echo "usage: scripts/install-deps.sh [--no-validator]" >&2; exit 2 ;;
+    --no-npm) npm_tools=no ;;
+    *) echo "usage: scripts/install-deps.sh [--no-npm]" >&2; exit 2 ;;
   esac
 done
 
@@ -72,15 +73,16 @@ if installed osslsigncode && ! at_least "$(osslsigncode_version)" "$osslsigncode
   old_osslsigncode=yes
 fi
 
-# The validator, at the versions and with the hashes of the committed
-# lockfile (scripts/validator), and with no package's install scripts run:
-# only where it is missing, or was installed from another lockfile.
-install_validator() {
-  [ "$validator" = yes ] || return 0
+# The packages of the committed lockfile in scripts/PINNED, at its versions
+# and with its hashes, into build/TOOLS, with no package's install scripts
+# run: only where PROGRAM, below build/TOOLS, is missing, or they were
+# installed from another lockfile.
+#   install_pinned PINNED TOOLS PROGRAM
+install_pinned() {
   local tools pinned
-  tools="$(dirname "$0")/../build/tools"
-  pinned="$(dirname "$0")/validator"
-  if [ -x "$tools/node_modules/.bin/action-validator" ] &&
+  tools="$(dirname "$0")/../build/$2"
+  pinned="$(dirname "$0")/$1"
+  if [ -f "$tools/$3" ] &&
      cmp -s "$pinned/package-lock.json" "$tools/installed-from.json"; then
     return 0
   fi
@@ -90,8 +92,13 @@ install_validator() {
   npm ci --prefix "$tools" --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null
   cp "$pinned/package-lock.json" "$tools/installed-from.json"
 }
+install_npm_tools() {
+  [ "$npm_tools" = yes ] || return 0
+  install_pinned validator tools node_modules/.bin/action-validator
+  install_pinned innosetup inno-setup node_modules/innosetup/bin/ISCC.exe
+}
 if [ ${#missing[@]} -eq 0 ] && [ "$old_osslsigncode" = no ]; then
-  install_validator
+  install_npm_tools
   exit 0
 fi
 
@@ -148,4 +155,4 @@ at_least "${found:-0}" "$osslsigncode_needed" || {
        "PKCS#11 token needs $osslsigncode_needed or later" >&2
   exit 1
 }
-install_validator
+install_npm_tools

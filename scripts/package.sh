@@ -76,7 +76,7 @@ secret_file=$scratch/secret
 (umask 077 && printf '%s' "$secret" >"$secret_file")
 secret=
 
-scripts/install-deps.sh --no-validator
+scripts/install-deps.sh --no-npm
 
 source scripts/release/pack.sh
 [ -z "$signing" ] || check_signing_key

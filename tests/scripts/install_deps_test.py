@@ -4,8 +4,9 @@ may add bookworm-backports in a file of its own, from the URI of the entry
 Debian's archive keyring signs, with that keyring only,
 and must leave every existing apt source as it was, Debian's in both
 formats and a third party's among them; a second run adds nothing more.
-The workflow validator comes from the committed lockfile, with no install
-scripts, and only where it is missing or its lockfile changed.
+The workflow validator and Inno Setup come from their committed lockfiles,
+with no install scripts, each only where it is missing or its lockfile
+changed.
 
   install_deps_test.py SOURCE_DIR OUT_DIR
 
@@ -29,6 +30,8 @@ THIRD_PARTY = "file:/srv/localrepo"
 # first: only Debian's archive keyring tells the two apart.
 IMPOSTOR = "http://mirror.example.net/debian"
 KEYRING = "/usr/share/keyrings/debian-archive-keyring.gpg"
+# Each committed lockfile's folder in scripts/, and where its packages go in build/.
+PINNED = {"validator": "tools", "innosetup": "inno-setup"}
 # Each archive's InRelease as apt keeps it, by its file name there, and
 # whether Debian's keyring signs it (the stand-in gpgv reads this mark).
 LISTS = {"deb.example.org_debian_dists_bookworm_InRelease": "signed by Debian",
@@ -78,9 +81,12 @@ STAND_INS = {
     "dpkg-query": "#!/bin/sh\nexit 1\n",
     # Verifies what Debian's keyring, and only it, signs.
     "gpgv": f'#!/bin/sh\n[ "$1" = --keyring ] && [ "$2" = {KEYRING} ] && grep -qx "signed by Debian" "$3"\n',
-    # Records the call and leaves the validator's command where npm would.
+    # Records the call and leaves each lockfile's program where npm would.
     "npm": '#!/bin/bash\necho "$*" >>"$(dirname "$0")/../npm.log"\n'
-           'bin="$3/node_modules/.bin"; mkdir -p "$bin"; touch "$bin/action-validator"; chmod +x "$bin/action-validator"\n',
+           'case "$3" in\n'
+           '  */tools) mkdir -p "$3/node_modules/.bin"; touch "$3/node_modules/.bin/action-validator" ;;\n'
+           '  */inno-setup) mkdir -p "$3/node_modules/innosetup/bin"; touch "$3/node_modules/innosetup/bin/ISCC.exe" ;;\n'
+           'esac\n',
     "dpkg": '#!/bin/sh\n[ "$1" = --print-foreign-architectures ] && echo i386\n',
     "osslsigncode": '#!/bin/sh\nif [ -e "$(dirname "$0")/../osslsigncode-2.9" ]; then echo "osslsigncode 2.9, using:"; '
                     'else echo "osslsigncode 2.5, using:"; fi\n',
@@ -106,8 +112,8 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
         for name, text in LISTS.items():
             (self.lists / name).write_text(text + "\n")
         self.tree = self.out / "tree"
-        for name in ["scripts/install-deps.sh", "scripts/apt_get.sh", "scripts/validator/package.json",
-                     "scripts/validator/package-lock.json"]:
+        for name in ["scripts/install-deps.sh", "scripts/apt_get.sh",
+                     *(f"scripts/{pinned}/{file}" for pinned in PINNED for file in ("package.json", "package-lock.json"))]:
             (self.tree / name).parent.mkdir(parents=True, exist_ok=True)
             shutil.copy(SOURCE_DIR / name, self.tree / name)
         stand_ins = self.out / "bin"
@@ -149,19 +155,22 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
         self.assertIn("-t bookworm-backports", (self.out / "apt-get.log").read_text())
 
         npm = (self.out / "npm.log").read_text().splitlines()
-        self.assertEqual(len(npm), 1, "npm ran again, with the validator in place: " + repr(npm))
-        words = npm[0].split()
-        self.assertEqual(words[0], "ci", "the validator is not installed from the lockfile: " + npm[0])
-        self.assertIn("--ignore-scripts", words, "npm may run the packages' install scripts")
-        self.assertEqual((self.tree / "build/tools/package-lock.json").read_bytes(),
-                         (SOURCE_DIR / "scripts/validator/package-lock.json").read_bytes())
+        self.assertEqual(len(npm), len(PINNED), "npm ran again, with the packages in place: " + repr(npm))
+        for (pinned, tools), call in zip(PINNED.items(), npm):
+            words = call.split()
+            self.assertEqual(words[:3], ["ci", "--prefix", str(self.tree / "scripts/../build" / tools)],
+                             f"scripts/{pinned} is not installed from its lockfile: " + call)
+            self.assertIn("--ignore-scripts", words, "npm may run the packages' install scripts")
+            self.assertEqual((self.tree / "build" / tools / "package-lock.json").read_bytes(),
+                             (SOURCE_DIR / "scripts" / pinned / "package-lock.json").read_bytes())
 
-        # A lockfile that changed since is installed from again.
-        lockfile = self.tree / "scripts/validator/package-lock.json"
+        # A lockfile that changed since is installed from again, alone.
+        lockfile = self.tree / "scripts/innosetup/package-lock.json"
         lockfile.write_text(lockfile.read_text() + "\n")
         self.install_deps()
         npm = (self.out / "npm.log").read_text().splitlines()
-        self.assertEqual(len(npm), 2, "npm did not run again for a changed lockfile: " + repr(npm))
+        self.assertEqual(npm[len(PINNED):], [npm[1]], "npm did not run again for a changed lockfile alone: " +
+                         repr(npm))
 
     def test_no_debian_archive_signed_by_debian_adds_nothing(self):
         # Only entries that say they are Debian's, none signed by Debian.
@@ -173,12 +182,13 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
                       "install-deps.sh did not refuse sources with no archive that Debian signs")
         self.assertEqual(tree(self.etc), before, "install-deps.sh added a source that Debian does not sign")
 
-    def test_the_lockfile_pins_every_package_with_its_hash(self):
-        lock = json.loads((SOURCE_DIR / "scripts/validator/package-lock.json").read_text())
-        packages = {name: p for name, p in lock["packages"].items() if name}
-        self.assertTrue(packages)
-        for name, package in packages.items():
-            self.assertTrue(package.get("integrity", "").startswith("sha512-"), name + " has no hash")
+    def test_each_lockfile_pins_every_package_with_its_hash(self):
+        for pinned in PINNED:
+            lock = json.loads((SOURCE_DIR / "scripts" / pinned / "package-lock.json").read_text())
+            packages = {name: p for name, p in lock["packages"].items() if name}
+            self.assertTrue(packages, pinned)
+            for name, package in packages.items():
+                self.assertTrue(package.get("integrity", "").startswith("sha512-"), name + " has no hash")
 
 
 if __name__ == "__main__":

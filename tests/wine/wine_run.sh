@@ -56,6 +56,10 @@ fresh_prefix() {
   # A crashing test program must end, not wait on a crash dialog.
   WINEPREFIX=$1 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
     >>"$log" 2>&1 </dev/null 8>&- 9>&-
+  # Wine's display driver that needs no display: a program that makes
+  # windows, as a setup's hidden wizard does, makes them then too.
+  WINEPREFIX=$1 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
+    >>"$log" 2>&1 </dev/null 8>&- 9>&-
   # Stopped, not waited for: the server writes the registry as it stops,
   # and would stay on for seconds after Wine's own services end. One that
   # has stopped already (which -k fails on) has written it too.
