@@ -88,5 +88,6 @@ if(QUORVANE_INSTALL)
                 ${PROJECT_BINARY_DIR}/QuorvaneConfigVersion.cmake
           DESTINATION lib/cmake/Quorvane)
   install(FILES nsis/Quorvane.nsh DESTINATION nsis)
+  install(FILES inno/Quorvane.iss DESTINATION inno)
   install(FILES LICENSE CHANGELOG.md SECURITY.md release/README.md DESTINATION .)
 endif()

@@ -1,14 +1,13 @@
 ; A setup that calls each function of Quorvane.iss, in the installer and in
 ; the uninstaller, and writes a line for each result to the file that
 ; /results=PATH names, with what Inno's own registry functions then read.
-;   ISCC /DQuorvaneInclude=PATH /DQuorvaneDll=PATH /DOutputName=NAME cases.iss
+;   ISCC /DQuorvaneInclude=PATH /DQuorvaneDll=PATH cases.iss
 #include QuorvaneInclude
 
 [Setup]
 AppName=Quorvane Inno Cases
 AppVersion=1.0
 DefaultDirName={commonpf}\Quorvane Inno Cases
-OutputBaseFilename={#OutputName}
 PrivilegesRequired=admin
 DisableDirPage=yes
 DisableProgramGroupPage=yes
@@ -46,6 +45,16 @@ begin
     Result := Result + Text;
 end;
 
+// Where Inno reads the 64-bit view: on 32-bit Windows, with its one view,
+// Inno refuses HKLM64.
+function Native: Integer;
+begin
+  if IsWin64 then
+    Result := HKLM64
+  else
+    Result := HKLM;
+end;
+
 // A text set, and what Inno reads back where the set gave 0.
 procedure SetText(const What: String; Root: Integer; const Path, Name, Text: String);
 var
@@ -55,7 +64,7 @@ begin
   Code := QuorvaneSetKeyValue(Root, Path, Name, 1, Text);
   if Code <> 0 then
     Note(What + ' ' + IntToStr(Code))
-  else if not RegQueryStringValue(HKLM64, Path, Name, Found) then
+  else if not RegQueryStringValue(Native, Path, Name, Found) then
     Note(What + ' 0, not read back')
   else if Found = Text then
     Note(What + ' 0, read back the same')
@@ -68,16 +77,27 @@ var
   Number: Cardinal;
 begin
   Note(What + ' ' + IntToStr(QuorvaneSetKeyValue(HKLM64, Key, Name, 4, Text)));
-  if RegQueryDWordValue(HKLM64, Key, Name, Number) then
+  if RegQueryDWordValue(Native, Key, Name, Number) then
     Note(What + ' reads ' + Format('%.8x', [Number]));
 end;
 
-// Each form of a root: its own, its 64-bit form, its 32-bit form.
+// Each form of a root: its own, its 64-bit form, its 32-bit form; and
+// whether Inno finds the values in the 64-bit view of the key it names.
 procedure Roots(const What: String; Root, Root64, Root32: Integer; const Path: String);
+var
+  Seen: Integer;
 begin
   Note(What + ' ' + IntToStr(QuorvaneSetKeyValue(Root, Path, 'Root', 1, 'its own')));
   Note(What + '64 ' + IntToStr(QuorvaneSetKeyValue(Root64, Path, 'Root64', 1, 'its 64-bit form')));
   Note(What + '32 ' + IntToStr(QuorvaneSetKeyValue(Root32, Path, 'Root32', 1, 'its 32-bit form')));
+  if IsWin64 then
+    Seen := Root64
+  else
+    Seen := Root;
+  if RegValueExists(Seen, Path, 'Root') and RegValueExists(Seen, Path, 'Root64') then
+    Note(What + ' read back')
+  else
+    Note(What + ' not read back');
   Note(What + '32 delete value ' + IntToStr(QuorvaneDeleteValue(Root32, Path, 'Root')));
   Note(What + '32 delete key ' + IntToStr(QuorvaneDeleteKey(Root32, Path)));
   Note(What + '64 delete key ' + IntToStr(QuorvaneDeleteKey(Root64, Path)));
@@ -132,6 +152,8 @@ begin
   Note('delete parent again ' + IntToStr(QuorvaneDeleteKey(HKLM64, Key + '\Parent')));
 
   Note('uninstall value ' + IntToStr(QuorvaneSetKeyValue(HKLM64, Key + '\Uninstall', 'Value', 1, 'x')));
+  // Last, where the test finds the uninstaller.
+  Note(ExpandConstant('{uninstallexe}'));
 end;
 
 procedure CurStepChanged(CurStep: TSetupStep);
