@@ -7,9 +7,9 @@
 # lld-link, osslsigncode, openssl, SoftHSM2 with OpenSC and openssl's
 # PKCS#11 engine (signing with a key in a token), NSIS, git (the commit a
 # release records), the zip tools and xmllint; and npm with the workflow
-# validator and Inno Setup, which go into build/tools and build/inno-setup
-# at the versions and hashes of scripts/validator/package-lock.json and
-# scripts/innosetup/package-lock.json, with no install scripts run (not
+# validator and Inno Setup, which go into build/tools/validator and
+# build/tools/innosetup at the versions and hashes of the lockfiles in
+# scripts/validator and scripts/innosetup, with no install scripts run (not
 # with --no-npm: building the release needs no npm).
 #   scripts/install-deps.sh [--no-npm]
 # Does nothing for a tool that is already there at a version that works.
@@ -74,15 +74,15 @@ if installed osslsigncode && ! at_least "$(osslsigncode_version)" "$osslsigncode
 fi
 
 # The packages of the committed lockfile in scripts/PINNED, at its versions
-# and with its hashes, into build/TOOLS, with no package's install scripts
-# run: only where PROGRAM, below build/TOOLS, is missing, or they were
-# installed from another lockfile.
-#   install_pinned PINNED TOOLS PROGRAM
+# and with its hashes, into build/tools/PINNED, with no package's install
+# scripts run: only where PROGRAM, below that folder, is missing, or they
+# were installed from another lockfile.
+#   install_pinned PINNED PROGRAM
 install_pinned() {
   local tools pinned
-  tools="$(dirname "$0")/../build/$2"
+  tools="$(dirname "$0")/../build/tools/$1"
   pinned="$(dirname "$0")/$1"
-  if [ -f "$tools/$3" ] &&
+  if [ -f "$tools/$2" ] &&
      cmp -s "$pinned/package-lock.json" "$tools/installed-from.json"; then
     return 0
   fi
@@ -94,8 +94,8 @@ install_pinned() {
 }
 install_npm_tools() {
   [ "$npm_tools" = yes ] || return 0
-  install_pinned validator tools node_modules/.bin/action-validator
-  install_pinned innosetup inno-setup node_modules/innosetup/bin/ISCC.exe
+  install_pinned validator node_modules/.bin/action-validator
+  install_pinned innosetup node_modules/innosetup/bin/ISCC.exe
 }
 if [ ${#missing[@]} -eq 0 ] && [ "$old_osslsigncode" = no ]; then
   install_npm_tools

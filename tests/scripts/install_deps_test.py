@@ -30,8 +30,9 @@ THIRD_PARTY = "file:/srv/localrepo"
 # first: only Debian's archive keyring tells the two apart.
 IMPOSTOR = "http://mirror.example.net/debian"
 KEYRING = "/usr/share/keyrings/debian-archive-keyring.gpg"
-# Each committed lockfile's folder in scripts/, and where its packages go in build/.
-PINNED = {"validator": "tools", "innosetup": "inno-setup"}
+# Each committed lockfile's folder in scripts/, whose packages go into the
+# same folder in build/tools.
+PINNED = ["validator", "innosetup"]
 # Each archive's InRelease as apt keeps it, by its file name there, and
 # whether Debian's keyring signs it (the stand-in gpgv reads this mark).
 LISTS = {"deb.example.org_debian_dists_bookworm_InRelease": "signed by Debian",
@@ -84,8 +85,8 @@ STAND_INS = {
     # Records the call and leaves each lockfile's program where npm would.
     "npm": '#!/bin/bash\necho "$*" >>"$(dirname "$0")/../npm.log"\n'
            'case "$3" in\n'
-           '  */tools) mkdir -p "$3/node_modules/.bin"; touch "$3/node_modules/.bin/action-validator" ;;\n'
-           '  */inno-setup) mkdir -p "$3/node_modules/innosetup/bin"; touch "$3/node_modules/innosetup/bin/ISCC.exe" ;;\n'
+           '  */validator) mkdir -p "$3/node_modules/.bin"; touch "$3/node_modules/.bin/action-validator" ;;\n'
+           '  */innosetup) mkdir -p "$3/node_modules/innosetup/bin"; touch "$3/node_modules/innosetup/bin/ISCC.exe" ;;\n'
            'esac\n',
     "dpkg": '#!/bin/sh\n[ "$1" = --print-foreign-architectures ] && echo i386\n',
     "osslsigncode": '#!/bin/sh\nif [ -e "$(dirname "$0")/../osslsigncode-2.9" ]; then echo "osslsigncode 2.9, using:"; '
@@ -156,12 +157,12 @@ class InstallDepsTouchesNoSource(unittest.TestCase):
 
         npm = (self.out / "npm.log").read_text().splitlines()
         self.assertEqual(len(npm), len(PINNED), "npm ran again, with the packages in place: " + repr(npm))
-        for (pinned, tools), call in zip(PINNED.items(), npm):
+        for pinned, call in zip(PINNED, npm):
             words = call.split()
-            self.assertEqual(words[:3], ["ci", "--prefix", str(self.tree / "scripts/../build" / tools)],
+            self.assertEqual(words[:3], ["ci", "--prefix", str(self.tree / "scripts/../build/tools" / pinned)],
                              f"scripts/{pinned} is not installed from its lockfile: " + call)
             self.assertIn("--ignore-scripts", words, "npm may run the packages' install scripts")
-            self.assertEqual((self.tree / "build" / tools / "package-lock.json").read_bytes(),
+            self.assertEqual((self.tree / "build/tools" / pinned / "package-lock.json").read_bytes(),
                              (SOURCE_DIR / "scripts" / pinned / "package-lock.json").read_bytes())
 
         # A lockfile that changed since is installed from again, alone.
