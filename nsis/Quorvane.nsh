@@ -9,9 +9,11 @@
 ; The exports are cdecl (?c), and all their text is ANSI. Each macro turns
 ; every text into the installer's ANSI code page, long ones into a buffer as
 ; large as the longest text needs, so a text arrives whole, never cut at the
-; installer's string length. Characters that the ANSI code page lacks become
-; "?". A Unicode installer can make UTF-8 its ANSI code page, so that any
-; text arrives as it is: !define QUORVANE_UTF8 before including this file.
+; installer's string length. A text with a character that the ANSI code
+; page lacks is refused with 1113 (ERROR_NO_UNICODE_TRANSLATION), and
+; nothing is written: no character turns into "?" or into a look-alike. A
+; Unicode installer can make UTF-8 its ANSI code page, so that any text
+; arrives as it is: !define QUORVANE_UTF8 before including this file.
 ; Windows honours that from Windows 10 version 1903 on; on an older Windows
 ; (Windows Server 2016 and 2019 among them) every macro then writes nothing
 ; and gives 1113 (ERROR_NO_UNICODE_TRANSLATION), never text turned to "?".
@@ -116,6 +118,17 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
   _quorvane_loaded_${_QUORVANE_USE}:
 !macroend
 
+; Goes to LACKING where the installer's ANSI code page cannot carry TEXT
+; exactly: where a character would turn into the default "?", or into a
+; look-alike (WC_NO_BEST_FIT_CHARS).
+!macro _QuorvaneLacks TEXT LACKING
+  Push "${TEXT}"
+  Push 'kernel32::WideCharToMultiByte(i 0, i 0x400, w s, i -1, p 0, i 0, p 0, *i 0 s)'
+  CallInstDLL "$PLUGINSDIR\System.dll" Call
+  Pop $QuorvaneLength
+  IntCmp $QuorvaneLength 0 0 ${LACKING} ${LACKING}
+!macroend
+
 ; Writes the ANSI form of TEXT at AT, a place of _QUORVANE_ANSI_BYTES in the
 ; call's buffer, and pushes AT. TEXT reaches the conversion through the
 ; stack.
@@ -137,9 +150,17 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
   !insertmacro _QuorvaneLoad
   StrCpy $QuorvaneResult error
   StrCmp $QuorvaneSetProc "" _quorvane_done_${_QUORVANE_THIS}
+  StrCpy $QuorvaneResult 1113
   !ifdef QUORVANE_UTF8
-    StrCpy $QuorvaneResult 1113
     StrCmp $QuorvaneCodePage 65001 0 _quorvane_done_${_QUORVANE_THIS}
+  !else ifdef NSIS_UNICODE
+    !insertmacro _QuorvaneLacks "${KEY}" _quorvane_done_${_QUORVANE_THIS}
+    !if ${TEXTS} > 1
+      !insertmacro _QuorvaneLacks "${NAME}" _quorvane_done_${_QUORVANE_THIS}
+    !endif
+    !if ${TEXTS} > 2
+      !insertmacro _QuorvaneLacks "${VALUE}" _quorvane_done_${_QUORVANE_THIS}
+    !endif
   !endif
   StrCpy $QuorvaneArgument m
   !ifdef NSIS_UNICODE

@@ -20,7 +20,8 @@ as a user builds them, and run silently under Wine.
     UTF-8 its code page, as on a Windows before 10 version 1903: every
     macro refuses with 1113 and nothing is written. Last, an installer in
     its ANSI code page, Windows-1252, whose accented texts must arrive in
-    that code page, long ones too."""
+    that code page, long ones too, and whose texts that the code page lacks
+    are refused with 1113, nothing of them written."""
 import difflib
 import os
 import pathlib
@@ -81,6 +82,8 @@ uninstall: delete key again -1
 stack as found"""
 LONG_ROWS = ["Ascii1023", "Utf8Bytes1024", "Cyrillic1000", "Cjk1000", "Cjk1023", "OutsideTheBmp511"]
 LONG_KEYS = ["HKLM\\Software\\Quorvane Long Text", "HKLM\\Software\\QL"]
+# Texts that Windows-1252 lacks: CJK, and a letter it would write as a look-alike.
+LACKED_ROWS = ["Cjk100", "Macron600"]
 
 
 def lines_of(path):
@@ -222,8 +225,16 @@ class LongText(NsisTest):
         for row in ("Accents100", "Accents600"):
             accents += [f"{row} value 0, read back the same", f"{row} name 0, read back the same",
                         f"{row} name deleted 0"]
+        for row in LACKED_ROWS:
+            accents += [f"{row} value 1113, read back different", f"{row} name 1113, read back different",
+                        f"{row} name deleted 1113"]
         self.run_installer("ansi_code_page", accents + ["stack as found"], "-DANSI_CODE_PAGE",
                            environment=WESTERN)
+        key = LONG_KEYS[0]
+        for row in LACKED_ROWS:
+            self.assertFalse(self.in_view(key, "64", "/v", row)[0], f"a text its code page lacks was written ({row})")
+        names = self.in_view(key + "\\Names", "64")[1]
+        self.assertNotIn("REG_SZ", names, "a name its code page lacks was written")
         self.wine.delete_in_both_views(*LONG_KEYS)
 
 

@@ -139,6 +139,13 @@ Section
   StrCpy $1 "${U+00E9}"
   !insertmacro Repeat 600
   !insertmacro ValueRow "Accents600"
+  ; Texts it lacks, which it would turn into "?" and into a look-alike.
+  StrCpy $1 "${U+65E5}"
+  !insertmacro Repeat 100
+  !insertmacro ValueRow "Cjk100"
+  StrCpy $1 "${U+0101}"
+  !insertmacro Repeat 600
+  !insertmacro ValueRow "Macron600"
 !else
   ; 1,023 bytes of UTF-8, then 1,024: one more than the installer's strings.
   StrCpy $1 "a"
