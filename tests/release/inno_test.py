@@ -13,7 +13,8 @@ silently under Wine, in the prefix PREFIX.
   inno_test.py example WINE_RUN PREFIX ISCC EXAMPLE_DIR UNPACKED_RELEASE OUT_DIR
     The release README's example script, which only includes the file and
     calls its four functions: its results are the documented ones, and
-    its uninstaller leaves nothing of its key."""
+    its uninstaller leaves nothing of its key; the README shows it as the
+    tests run it."""
 import difflib
 import os
 import pathlib
@@ -176,6 +177,14 @@ class Cases(InnoTest):
 
 
 class Example(InnoTest):
+    def test_the_readme_shows_the_example(self):
+        readme = (self.release / "README.md").read_text()
+        shown = re.search(r"\*\*Inno Setup\*\*.*?```pascal\n(.*?)```", readme, re.S)
+        self.assertTrue(shown, "the release's README has no Inno Setup example")
+        example = (pathlib.Path(GIVEN["EXAMPLE_DIR"]) / "example.iss").read_text()
+        self.assertIn(example[example.index("#include QuorvaneInclude"):], shown.group(1),
+                      "the README's Inno Setup example is not the one the tests run")
+
     def run_logged(self, program, log):
         """PROGRAM run silently with its log in LOG: the lines the example
         reports there."""

@@ -22,9 +22,9 @@ import source_copies  # noqa: E402
 
 GIVEN = None
 RELEASE_FILES = """BUILD-INFO.txt CHANGELOG.md LICENSE README.md SECURITY.md SHA256SUMS
-bin/Quorvane.dll include/quorvane.h lib/Quorvane.def lib/Quorvane.lib
+bin/Quorvane.dll include/quorvane.h inno/Quorvane.iss lib/Quorvane.def lib/Quorvane.lib
 lib/cmake/Quorvane/QuorvaneConfig.cmake lib/cmake/Quorvane/QuorvaneConfigVersion.cmake
-inno/Quorvane.iss lib/libQuorvane.dll.a nsis/Quorvane.nsh""".split()
+lib/libQuorvane.dll.a nsis/Quorvane.nsh""".split()
 KIT_FILES = """BUILD-INFO.txt LICENSE Quorvane.dll README.md SHA256SUMS notices/gcc-runtime.txt
 notices/googletest.txt notices/mingw-w64.txt quorvane_bench.exe quorvane_kit.exe
 quorvane_wine_codepage_tests.exe quorvane_wine_concurrency_tests.exe quorvane_wine_tests.exe
