@@ -708,7 +708,7 @@ ROWS = [
           "!define /math _QUORVANE_SHORT_TEXTS ${NSIS_MAX_STRLEN} / 2",
           ["release_nsis_long_text"], all_of=['"Cjk350 value 0, read back different"']),
     Fault("nsis_texts_in_the_oem_code_page", "windows", "nsis/Quorvane.nsh",
-          "kernel32::WideCharToMultiByte(i 0,", "kernel32::WideCharToMultiByte(i 1,",
+          "kernel32::WideCharToMultiByte(i 0, i 0, w s,", "kernel32::WideCharToMultiByte(i 1, i 0, w s,",
           ["release_nsis_long_text"], all_of=['"Accents600 value 0, read back different"']),
     Fault("nsis_numbers_passed_in_decimal", "windows", "nsis/Quorvane.nsh",
           'IntFmt $QuorvaneNumberText "%X" "${NUMBER}"', 'IntFmt $QuorvaneNumberText "%d" "${NUMBER}"',
