@@ -153,20 +153,16 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
   StrCpy $QuorvaneResult 1113
   !ifdef QUORVANE_UTF8
     StrCmp $QuorvaneCodePage 65001 0 _quorvane_done_${_QUORVANE_THIS}
-  !else ifdef NSIS_UNICODE
-    !insertmacro _QuorvaneLacks "${KEY}" _quorvane_done_${_QUORVANE_THIS}
-    !if ${TEXTS} > 1
-      !insertmacro _QuorvaneLacks "${NAME}" _quorvane_done_${_QUORVANE_THIS}
-    !endif
-    !if ${TEXTS} > 2
-      !insertmacro _QuorvaneLacks "${VALUE}" _quorvane_done_${_QUORVANE_THIS}
-    !endif
   !endif
   StrCpy $QuorvaneArgument m
   !ifdef NSIS_UNICODE
     ; Longer than NSIS_MAX_STRLEN together, they are cut here: still long.
     StrLen $QuorvaneLength "${KEY}${NAME}${VALUE}"
     IntCmp $QuorvaneLength ${_QUORVANE_SHORT_TEXTS} 0 0 _quorvane_long_${_QUORVANE_THIS}
+    ; Short texts are checked together, in one call.
+    !ifndef QUORVANE_UTF8
+      !insertmacro _QuorvaneLacks "${KEY}${NAME}${VALUE}" _quorvane_done_${_QUORVANE_THIS}
+    !endif
   !endif
   !if ${TEXTS} > 2
     Push "${VALUE}"
@@ -178,6 +174,15 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
   !ifdef NSIS_UNICODE
     Goto _quorvane_call_${_QUORVANE_THIS}
     _quorvane_long_${_QUORVANE_THIS}:
+    !ifndef QUORVANE_UTF8
+      !insertmacro _QuorvaneLacks "${KEY}" _quorvane_done_${_QUORVANE_THIS}
+      !if ${TEXTS} > 1
+        !insertmacro _QuorvaneLacks "${NAME}" _quorvane_done_${_QUORVANE_THIS}
+      !endif
+      !if ${TEXTS} > 2
+        !insertmacro _QuorvaneLacks "${VALUE}" _quorvane_done_${_QUORVANE_THIS}
+      !endif
+    !endif
     StrCpy $QuorvaneResult 8
     System::Alloc ${_QUORVANE_BUFFER_BYTES}
     Pop $QuorvaneBuffer
