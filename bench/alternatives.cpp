@@ -1,10 +1,11 @@
 // The changes a setup makes, made each way a setup author could make them:
 // through the exports, the Win32 calls by hand with and without a flush of
-// each handle, one reg.exe per change, and two NSIS installers, one with
-// NSIS's own instructions and one with the release's include. Each round
-// makes every method's batch, in an order that flips every round, and
-// afterwards checks the registry: every method must leave the same state in
-// both views, or the benchmark stops.
+// each handle, one reg.exe per change, two NSIS installers, one with
+// NSIS's own instructions and one with the release's include, and two Inno
+// Setup setups, one with Inno's own functions and one with the release's
+// include. Each round makes every method's batch, in an order that flips
+// every round, and afterwards checks the registry: every method must leave
+// the same state in both views, or the benchmark stops.
 //
 // A key's changes: four texts and four numbers set, a value deleted and a
 // subkey deleted. Before a batch, each key it changes exists in both views
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -29,6 +31,8 @@
 namespace {
 
 constexpr DWORD kNumber = 1126;
+// How an Inno Setup setup is started with nothing shown.
+constexpr char kInnoSilent[] = "/VERYSILENT /SUPPRESSMSGBOXES";
 const char kNumberHex[] = "466";
 const char kOldText[] = "old";
 constexpr int kChangesPerKey = 10;
@@ -246,9 +250,9 @@ std::function<double(int)> EachChange(const std::string& method,
 
 // An installer that makes a batch's changes itself, as its environment
 // says (changes.nsh), and writes how many performance-counter ticks they
-// took into a file.
+// took into a file; started silently with ARGUMENTS.
 std::function<double(int)> ThroughInstaller(const std::string& method, const std::string& folder,
-                                            const char* installer) {
+                                            const char* installer, const char* arguments) {
   const std::string program = folder + installer;
   const std::string times = program + ".ticks";
   if (GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -258,12 +262,12 @@ std::function<double(int)> ThroughInstaller(const std::string& method, const std
   SetEnvironmentVariableA("QUORVANE_BENCH_KEY", kKeyPrefix.c_str());
   SetEnvironmentVariableA("QUORVANE_BENCH_TEXT", kBenchText);
   SetEnvironmentVariableA("QUORVANE_BENCH_NUMBER", std::to_string(kNumber).c_str());
-  return [method, program, times](int changes) {
+  return [method, program, times, arguments](int changes) {
     SetEnvironmentVariableA("QUORVANE_BENCH_KEYS",
                             std::to_string(changes / kChangesPerKey).c_str());
     SetEnvironmentVariableA("QUORVANE_BENCH_TIMES", times.c_str());
     DeleteFileA(times.c_str());
-    const LONG exit_code = RunToTheEnd("\"" + program + "\" /S");
+    const LONG exit_code = RunToTheEnd("\"" + program + "\" " + arguments);
     long long ticks = 0;
     FILE* file = std::fopen(times.c_str(), "rb");
     const bool read = file != nullptr && std::fscanf(file, "%lld", &ticks) == 1;
@@ -294,6 +298,8 @@ void MeasureAlternatives(const AlternativesOptions& options) {
   const char* const reg_exe_name = "reg.exe /reg:64, a process per change";
   const char* const own_name = "NSIS SetRegView 64, own instructions";
   const char* const by_hand_name = "Win32 by hand, no flush";
+  const char* const inno_include_name = "Inno Setup with the release's include";
+  const char* const inno_own_name = "Inno Setup's own functions, HKLM64";
   const char* const flushed_name = "Win32 by hand, flush before close";
   struct Method {
     const char* name;
@@ -307,9 +313,16 @@ void MeasureAlternatives(const AlternativesOptions& options) {
       {flushed_name, changes,
        EachChange(flushed_name, [](const Change& c) { return ByHand(c, true); })},
       {own_name, changes,
-       ThroughInstaller(own_name, installers, "quorvane_bench_own_instructions.exe")},
+       ThroughInstaller(own_name, installers, "quorvane_bench_own_instructions.exe", "/S")},
       {include_name, changes,
-       ThroughInstaller(include_name, installers, "quorvane_bench_include.exe")},
+       ThroughInstaller(include_name, installers, "quorvane_bench_include.exe", "/S")},
+      // Inno's own, beside the benchmark in any case.
+      {inno_own_name, changes,
+       ThroughInstaller(inno_own_name, ProgramFolder(), "quorvane_bench_inno_own_functions.exe",
+                        kInnoSilent)},
+      {inno_include_name, changes,
+       ThroughInstaller(inno_include_name, ProgramFolder(), "quorvane_bench_inno_include.exe",
+                        kInnoSilent)},
       {reg_exe_name, kChangesPerKey, EachChange(reg_exe_name, ThroughRegExe)},
   };
   std::vector<Measure> measures;
@@ -348,6 +361,8 @@ void MeasureAlternatives(const AlternativesOptions& options) {
   const Measure& exports = measure_of(exports_name);
   const Measure& include = measure_of(include_name);
   PrintRatio("the include / the exports from C", include, exports);
+  const Measure& inno_include = measure_of(inno_include_name);
+  PrintRatio("the Inno Setup include / the exports from C", inno_include, exports);
 
   if (options.table.empty()) return;
   FILE* table = std::fopen(options.table.c_str(), "wb");
@@ -359,10 +374,14 @@ void MeasureAlternatives(const AlternativesOptions& options) {
                  Percentile(measure.ns_per_call, 0.1) / 1e3,
                  Percentile(measure.ns_per_call, 0.9) / 1e3, median / fastest);
   }
-  const std::vector<double> ratios = RoundRatios(include, exports);
-  std::fprintf(table,
-               "# the include / the exports from C, median of the rounds: %.3f (p10 %.3f, "
-               "p90 %.3f), %d rounds\n",
-               Median(ratios), Percentile(ratios, 0.1), Percentile(ratios, 0.9), rounds);
+  for (const auto& [what, installer] :
+       {std::pair<const char*, const Measure*>{"the include", &include},
+        {"the Inno Setup include", &inno_include}}) {
+    const std::vector<double> ratios = RoundRatios(*installer, exports);
+    std::fprintf(table,
+                 "# %s / the exports from C, median of the rounds: %.3f (p10 %.3f, "
+                 "p90 %.3f), %d rounds\n",
+                 what, Median(ratios), Percentile(ratios, 0.1), Percentile(ratios, 0.9), rounds);
+  }
   std::fclose(table);
 }

@@ -13,7 +13,7 @@ def markdown(table):
              "|---|---|---|---|"]
     notes = []
     for line in table.splitlines():
-        if line.startswith("# the include"):
+        if line.startswith("# the ") and " / " in line:
             notes.append(line[len("# "):])
         if line.startswith("#") or not line:
             continue

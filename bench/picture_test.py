@@ -21,6 +21,7 @@ the exports, from a C host\t42.969\t41.500\t44.600\t1.385
 Win32 by hand, no flush\t31.026\t30.100\t33.200\t1.000
 reg.exe /reg:64, a process per change\t37170.070\t35683.000\t47100.000\t1198.050
 # the include / the exports from C, median of the rounds: 1.308
+# the Inno Setup include / the exports from C, median of the rounds: 2.471
 """
 WHERE = "a machine, 2026-12-24"
 IN_THE_PICTURE = ["the exports, from a C host", "Win32 by hand, no flush",
@@ -28,7 +29,8 @@ IN_THE_PICTURE = ["the exports, from a C host", "Win32 by hand, no flush",
                   "37170.1 us", "1198.05 x", WHERE]
 TABLE_ROWS = ["| the exports, from a C host | 43.0 µs | -3.4% / +3.8% | 1.39 |",
               "| reg.exe /reg:64, a process per change | 37.2 ms | -4.0% / +26.7% | 1198.05 |",
-              "the include / the exports from C, median of the rounds: 1.308"]
+              "the include / the exports from C, median of the rounds: 1.308",
+              "the Inno Setup include / the exports from C, median of the rounds: 2.471"]
 
 
 class PictureTest(unittest.TestCase):

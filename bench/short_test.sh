@@ -11,6 +11,6 @@ mkdir -p "$out"
 status=0
 "$wine_run" "$prefix" "$bench" --short >"$out/output.txt" 2>&1 || status=$?
 cat "$out/output.txt"
-grep -qF "the include / the exports from C" "$out/output.txt" ||
+grep -qF "the Inno Setup include / the exports from C" "$out/output.txt" ||
   fail "the benchmark did not come to its last alternative"
 [ "$status" -eq 0 ] || fail "the benchmark exited with $status after its last alternative"

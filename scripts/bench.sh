@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh --no-npm
+scripts/install-deps.sh
 for preset in bench windows; do
   cmake --preset "$preset" >/dev/null
 done
