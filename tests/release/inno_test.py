@@ -65,7 +65,8 @@ def case_results(code_page):
                   f"{root}32 delete key 87", f"{root}64 delete key 0"]
     lines += ["delete value 0", "delete value again 0", "delete value below a missing key 2",
               "delete missing key -1", "delete no key 87", "set child 0", "delete parent 5", "delete child 0",
-              "delete parent again 0", "uninstall value 0"]
+              "delete parent again 0", "denied: set 0", "denied: set again 5", "denied: delete value 5",
+              "denied: delete key -1", "denied: delete key once granted 0", "uninstall value 0"]
     return lines
 
 

@@ -24,6 +24,18 @@ const
 var
   Results: TArrayOfString;
 
+function RegOpenKeyExW(Root: Integer; Path: String; Options, Access: Cardinal; var Handle: Integer): Integer;
+  external 'RegOpenKeyExW@advapi32.dll stdcall';
+function ConvertStringSecurityDescriptorToSecurityDescriptorW(Sddl: String; Revision: Cardinal;
+  var Descriptor: Integer; Size: Integer): Boolean;
+  external 'ConvertStringSecurityDescriptorToSecurityDescriptorW@advapi32.dll stdcall';
+function RegSetKeySecurity(Handle: Integer; Information: Cardinal; Descriptor: Integer): Integer;
+  external 'RegSetKeySecurity@advapi32.dll stdcall';
+function RegCloseKey(Handle: Integer): Integer;
+  external 'RegCloseKey@advapi32.dll stdcall';
+function LocalFree(Memory: Integer): Integer;
+  external 'LocalFree@kernel32.dll stdcall';
+
 procedure Note(const Line: String);
 begin
   SetArrayLength(Results, GetArrayLength(Results) + 1);
@@ -103,6 +115,41 @@ begin
   Note(What + '64 delete key ' + IntToStr(QuorvaneDeleteKey(Root64, Path)));
 end;
 
+// Gives the key Path below HKLM, in the 64-bit view, the DACL that Sddl
+// says; its owner may always change it, whatever the DACL grants.
+function SetDacl(const Path, Sddl: String): Boolean;
+var
+  Handle, Descriptor: Integer;
+begin
+  Result := False;
+  // WRITE_DAC | KEY_WOW64_64KEY
+  if RegOpenKeyExW(HKEY_LOCAL_MACHINE, Path, 0, $40100, Handle) <> 0 then
+    exit;
+  if ConvertStringSecurityDescriptorToSecurityDescriptorW(Sddl, 1, Descriptor, 0) then begin
+    // DACL_SECURITY_INFORMATION
+    Result := RegSetKeySecurity(Handle, 4, Descriptor) = 0;
+    LocalFree(Descriptor);
+  end;
+  RegCloseKey(Handle);
+end;
+
+// A key whose DACL grants everyone KEY_READ alone.
+procedure Denied;
+var
+  Path: String;
+begin
+  Path := Key + '\Denied';
+  Note('denied: set ' + IntToStr(QuorvaneSetKeyValue(HKLM64, Path, 'Name', 1, 'x')));
+  if not SetDacl(Path, 'D:(A;;KR;;;WD)') then
+    Note('denied: its DACL not set');
+  Note('denied: set again ' + IntToStr(QuorvaneSetKeyValue(HKLM64, Path, 'Name', 1, 'y')));
+  Note('denied: delete value ' + IntToStr(QuorvaneDeleteValue(HKLM64, Path, 'Name')));
+  Note('denied: delete key ' + IntToStr(QuorvaneDeleteKey(HKLM64, Path)));
+  if not SetDacl(Path, 'D:(A;;KA;;;WD)') then
+    Note('denied: its DACL not given back');
+  Note('denied: delete key once granted ' + IntToStr(QuorvaneDeleteKey(HKLM64, Path)));
+end;
+
 procedure Install;
 begin
   SetText('text', HKLM64, Key, 'Text', 'hello');
@@ -151,6 +198,7 @@ begin
   Note('delete child ' + IntToStr(QuorvaneDeleteKey(HKLM64, Key + '\Parent\Child')));
   Note('delete parent again ' + IntToStr(QuorvaneDeleteKey(HKLM64, Key + '\Parent')));
 
+  Denied;
   Note('uninstall value ' + IntToStr(QuorvaneSetKeyValue(HKLM64, Key + '\Uninstall', 'Value', 1, 'x')));
   // Last, where the test finds the uninstaller.
   Note(ExpandConstant('{uninstallexe}'));
