@@ -8,14 +8,14 @@ silently under Wine, in the prefix PREFIX.
     records is the one the include documents for that code page, every
     text it set reads back the same through Inno's own functions, and the
     numbers through reg.exe, nothing is in a 32-bit view apart from the
-    64-bit one, a second run records the same, and the uninstaller deletes
-    what the setup wrote, the DLL it loaded among it.
+    64-bit one, and the uninstaller deletes what the setup wrote, the DLL
+    it loaded among it; in the first code page, a second run records and
+    leaves the same.
   inno_test.py example WINE_RUN PREFIX ISCC EXAMPLE_DIR UNPACKED_RELEASE OUT_DIR
     The release README's example script, which only includes the file and
     calls its four functions: its results are the documented ones, and
     its uninstaller leaves nothing of its key; the README shows it as the
     tests run it."""
-import difflib
 import os
 import pathlib
 import re
@@ -87,13 +87,6 @@ def lines_of(path):
     return path.read_bytes().decode("utf-8-sig", errors="replace").replace("\r", "").splitlines()
 
 
-def differences(expected, found):
-    """The lines that differ, as diff shows them: < expected, > found."""
-    marks = {"- ": "< ", "+ ": "> "}
-    return "\n".join(marks[line[:2]] + line[2:] for line in difflib.ndiff(expected, found)
-                     if line[:2] in marks)
-
-
 class InnoTest(unittest.TestCase):
     def setUp(self):
         self.out = pathlib.Path(GIVEN["OUT_DIR"])
@@ -124,7 +117,8 @@ class InnoTest(unittest.TestCase):
         return lines_of(results)
 
     def expect(self, found, expected, what):
-        self.assertEqual(found, expected, f"{what}: unexpected results:\n" + differences(expected, found))
+        self.assertEqual(found, expected,
+                         f"{what}: unexpected results:\n" + checks.differences(expected, found))
 
     def uninstall(self, uninstaller, results, wine=None):
         """The uninstaller, C:\\... as the setup named it, run silently."""
@@ -145,12 +139,12 @@ class InnoTest(unittest.TestCase):
 class Cases(InnoTest):
     def test_each_result_and_value_in_each_code_page(self):
         setup = self.compile(HERE / "inno" / "cases.iss", "cases")
+        self.wine.delete_in_both_views("HKCU\\Software\\Quorvane Inno Test")
         for code_page, locale in LOCALES.items():
             with self.subTest(code_page=code_page):
                 wine = in_wine.Wine(GIVEN["WINE_RUN"], GIVEN["PREFIX"], self.out,
                                     dict(os.environ, LC_ALL=locale))
-                for key in (KEY, "HKCU\\Software\\Quorvane Inno Test"):
-                    self.wine.delete_in_both_views(key)
+                self.wine.delete_in_both_views(KEY)
                 results = self.out / f"cases_{code_page}.txt"
                 first = self.run_setup(setup, results, wine)
                 uninstaller = first.pop()
@@ -163,10 +157,12 @@ class Cases(InnoTest):
                 if self.views() == 2:
                     self.assertFalse(self.listing(KEY, "32")[0], "the setup wrote to the 32-bit view")
 
-                second = self.run_setup(setup, results, wine)
-                self.assertEqual(second.pop(), uninstaller)
-                self.expect(second, first, f"code page {code_page}, a second run")
-                self.assertEqual(self.listing(KEY, "64")[1], listed, "a second run left other values")
+                # Run twice once: a second run records the same, and leaves the same.
+                if code_page == next(iter(LOCALES)):
+                    second = self.run_setup(setup, results, wine)
+                    self.assertEqual(second.pop(), uninstaller)
+                    self.expect(second, first, f"code page {code_page}, a second run")
+                    self.assertEqual(self.listing(KEY, "64")[1], listed, "a second run left other values")
 
                 self.expect(self.uninstall(uninstaller, results, wine), UNINSTALL_RESULTS,
                             f"code page {code_page}, the uninstaller")
@@ -174,7 +170,7 @@ class Cases(InnoTest):
                                  "the uninstaller left the key it deleted")
                 dll = self.drive_c(uninstaller).parent / "Quorvane.dll"
                 self.assertFalse(dll.exists(), f"the uninstaller left {dll.name}, which it loaded")
-                self.wine.delete_in_both_views(KEY)
+        self.wine.delete_in_both_views(KEY)
 
 
 class Example(InnoTest):

@@ -22,7 +22,6 @@ as a user builds them, and run silently under Wine.
     its ANSI code page, Windows-1252, whose accented texts must arrive in
     that code page, long ones too, and whose texts that the code page lacks
     are refused with 1113, nothing of them written."""
-import difflib
 import os
 import pathlib
 import re
@@ -90,13 +89,6 @@ def lines_of(path):
     return path.read_bytes().decode(errors="replace").replace("\r", "").splitlines()
 
 
-def differences(expected, found):
-    """The lines that differ, as diff shows them: < expected, > found."""
-    marks = {"- ": "< ", "+ ": "> "}
-    return "\n".join(marks[line[:2]] + line[2:] for line in difflib.ndiff(expected, found)
-                     if line[:2] in marks)
-
-
 class NsisTest(unittest.TestCase):
     def setUp(self):
         self.out = pathlib.Path(GIVEN["OUT_DIR"])
@@ -132,7 +124,7 @@ class Example(NsisTest):
         results = lines_of(self.out / "quorvane_example.txt")
         print("\n".join(results), flush=True)
         expected = EXAMPLE_RESULTS.splitlines()
-        self.assertEqual(results, expected, "unexpected results:\n" + differences(expected, results))
+        self.assertEqual(results, expected, "unexpected results:\n" + checks.differences(expected, results))
 
         there, listed = self.in_view(key, "64")
         self.assertTrue(there, f"the key is not in the 64-bit view\n{listed}")
@@ -154,7 +146,7 @@ class Edges(NsisTest):
         written = self.out / results
         self.assertTrue(written.exists(), f"{program} wrote no {results}")
         found, wanted = lines_of(written), expected.splitlines()
-        self.assertEqual(found, wanted, differences(wanted, found) + f"\n{program}: unexpected results")
+        self.assertEqual(found, wanted, checks.differences(wanted, found) + f"\n{program}: unexpected results")
 
     def test_the_include_at_its_edges(self):
         key = "HKLM\\Software\\Quorvane Edges"

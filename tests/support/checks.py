@@ -3,6 +3,7 @@ program with its output in a file, as Wine's must be read (a wine server
 outlives its program and would hold a pipe open). What some of them share
 is in in_wine.py (programs in a prefix), source_copies.py (copies of the
 sources and their builds) and archives.py (zips and their sums)."""
+import difflib
 import pathlib
 import subprocess
 import sys
@@ -33,6 +34,13 @@ def mode_arguments(doc, modes):
     del sys.argv[1]
     names, test_case = modes[mode]
     return arguments(doc, names), test_case
+
+
+def differences(expected, found):
+    """The lines that differ, as diff shows them: < expected, > found."""
+    marks = {"- ": "< ", "+ ": "> "}
+    return "\n".join(marks[line[:2]] + line[2:] for line in difflib.ndiff(expected, found)
+                     if line[:2] in marks)
 
 
 def run_to_file(command, output, **options):

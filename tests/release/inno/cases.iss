@@ -48,13 +48,13 @@ begin
   SetArrayLength(Results, 0);
 end;
 
+// Text repeated to Count characters, by doubling.
 function Repeated(const Text: String; Count: Integer): String;
-var
-  I: Integer;
 begin
-  Result := '';
-  for I := 1 to Count do
-    Result := Result + Text;
+  Result := Text;
+  while Length(Result) < Count do
+    Result := Result + Result;
+  Result := Copy(Result, 1, Count);
 end;
 
 // Where Inno reads the 64-bit view: on 32-bit Windows, with its one view,
@@ -162,7 +162,7 @@ begin
   SetText('japanese key', HKLM64, Key + '\' + #$30C7#$30FC#$30BF, 'Name', 'a key');
   SetText('emoji', HKLM64, Key, 'Emoji', #$D83D#$DE00);
   SetText('longest name', HKLM64, Key, StringOfChar('n', 16383), 'the registry''s longest name');
-  SetText('long text', HKLM64, Key, 'LongText', Repeated('0123456789', 6554));
+  SetText('long text', HKLM64, Key, 'LongText', Repeated('0123456789', 65540));
   Note('name past the longest ' + IntToStr(QuorvaneSetKeyValue(HKLM64, Key, StringOfChar('n', 65535), 1, 'x')));
   Note('key past the longest ' + IntToStr(QuorvaneSetKeyValue(HKLM64, StringOfChar('k', 65535), 'Name', 1, 'x')));
 
