@@ -3,11 +3,12 @@
 ; code goes to the setup's log (/LOG=FILE), as "Quorvane: WHAT RESULT".
 ;   ISCC /DQuorvaneInclude=path\to\release\inno\Quorvane.iss
 ;        /DQuorvaneDll=path\to\release\bin\Quorvane.dll example.iss
+; Without them, the release zip is taken as unpacked in release\ beside it.
 #ifndef QuorvaneInclude
-  #define QuorvaneInclude "Quorvane-1.0.0.1126-win32\inno\Quorvane.iss"
+  #define QuorvaneInclude "release\inno\Quorvane.iss"
 #endif
 #ifndef QuorvaneDll
-  #define QuorvaneDll "Quorvane-1.0.0.1126-win32\bin\Quorvane.dll"
+  #define QuorvaneDll "release\bin\Quorvane.dll"
 #endif
 #include QuorvaneInclude
 

@@ -182,6 +182,9 @@ class Example(InnoTest):
         self.assertIn(example[example.index("#include QuorvaneInclude"):], shown.group(1),
                       "the README's Inno Setup example is not the one the tests run")
 
+    def example_folders(self):
+        return list((pathlib.Path(GIVEN["PREFIX"]) / "drive_c").glob("Program Files*/Quorvane Inno Example"))
+
     def run_logged(self, program, log):
         """PROGRAM run silently with its log in LOG: the lines the example
         reports there."""
@@ -192,14 +195,19 @@ class Example(InnoTest):
 
     def test_the_readme_example_gives_the_documented_results(self):
         self.wine.delete_in_both_views(EXAMPLE_KEY)
+        # What an earlier run left, an uninstaller among it, which Inno would
+        # keep beside the new one.
+        for folder in self.example_folders():
+            shutil.rmtree(folder)
         setup = self.compile(pathlib.Path(GIVEN["EXAMPLE_DIR"]) / "example.iss", "example")
         self.expect(self.run_logged(setup, self.out / "example.log"), EXAMPLE_RESULTS, "the example")
         there, listed = self.listing(EXAMPLE_KEY, "64")
         self.assertTrue(there, f"the example's key is not in the 64-bit view\n{listed}")
         self.assertRegex(listed, r"(?m)^ +Build +REG_DWORD +0x466$", "Build is not 0x466")
         self.assertRegex(listed, r"(?m)^ +Empty +REG_SZ *$", "Empty is not an empty text")
-        uninstallers = list((pathlib.Path(GIVEN["PREFIX"]) / "drive_c").glob(
-            "Program Files*/Quorvane Inno Example/unins000.exe"))
+        # An uninstaller is the program beside its data.
+        uninstallers = [data.with_suffix(".exe") for folder in self.example_folders()
+                        for data in folder.glob("unins*.dat")]
         self.assertEqual(len(uninstallers), 1, "the example installed no one uninstaller")
         self.expect(self.run_logged(uninstallers[0], self.out / "uninstall.log"), EXAMPLE_UNINSTALL_RESULTS,
                     "the example's uninstaller")
