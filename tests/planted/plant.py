@@ -148,9 +148,10 @@ class Copy:
     def stop_servers(self):
         """The Wine servers of the copy's prefixes stopped, and ended: a
         server stays on after its programs, and writes its prefix as it
-        ends."""
+        ends. A test's own prefixes are anywhere in the build tree, as
+        wine_prefixes' are."""
         wine_run = self.root / WINE_RUN
-        for ready in (self.build / "wine").glob("**/.quorvane-ready"):
+        for ready in self.build.glob("**/.quorvane-ready"):
             if ".templates" not in ready.parts:
                 run([str(wine_run), str(ready.parent), "--stop"], self.root, self.log)
 
