@@ -40,6 +40,15 @@ function(quorvane_bare_dll target)
   set_target_properties(${target} PROPERTIES PREFIX "")
 endfunction()
 
+# What a release ships, and no more, which scripts/package.sh builds: the
+# target quorvane_shipped, made of each target whose files are installed.
+# A target installed without it is missing when the release is installed.
+#   quorvane_ships(TARGET...)
+add_custom_target(quorvane_shipped)
+function(quorvane_ships)
+  add_dependencies(quorvane_shipped ${ARGN})
+endfunction()
+
 configure_file(module/version.h.in ${PROJECT_BINARY_DIR}/module/quorvane_version.h @ONLY)
 # windres reports no dependencies of its own: without this, a new version
 # would not reach the resource of a tree that was built before.
@@ -59,6 +68,7 @@ target_include_directories(Quorvane
   PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
 target_compile_definitions(Quorvane PRIVATE QUORVANE_BUILDING)
 target_link_libraries(Quorvane PRIVATE kernel32 advapi32)
+quorvane_ships(Quorvane)
 
 if(QUORVANE_DLLTOOL)
   set(QUORVANE_MSVC_IMPORT_LIBRARY ${PROJECT_BINARY_DIR}/Quorvane.lib)
@@ -68,6 +78,7 @@ if(QUORVANE_DLLTOOL)
     DEPENDS module/Quorvane.def
     VERBATIM)
   add_custom_target(QuorvaneMsvcImportLibrary ALL DEPENDS ${QUORVANE_MSVC_IMPORT_LIBRARY})
+  quorvane_ships(QuorvaneMsvcImportLibrary)
 endif()
 
 # The release's layout, which scripts/package.sh zips. A host that builds

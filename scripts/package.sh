@@ -81,12 +81,14 @@ scripts/install-deps.sh --no-npm
 source scripts/release/pack.sh
 [ -z "$signing" ] || check_signing_key
 
-# The release's build, with the test programs and the benchmark that make
-# the kit.
+# The release's build: what the release and the kit ship, the kit's test
+# programs and benchmark among them, and nothing the suite builds for its
+# own use.
 build=build/package
 rm -rf "$build"
 mkdir -p build
 cmake --preset package >"$build.configure.log" 2>&1 ||
   { cat "$build.configure.log" >&2; fail "configuring failed"; }
-cmake --build "$build" >"$build.log" 2>&1 || { cat "$build.log" >&2; fail "the build failed"; }
+cmake --build "$build" --target quorvane_shipped >"$build.log" 2>&1 ||
+  { cat "$build.log" >&2; fail "the build failed"; }
 pack "$build" dist

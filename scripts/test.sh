@@ -21,14 +21,16 @@ run() {
 # is shown whole, in this order, when it is done.
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
-run native >"$logs/native" 2>&1 &
+# The builds' objects go into a cache in the tree, from which the tests
+# that build the release again, and the table's copies, take theirs; the
+# tests whose claim is a build from nothing do without it
+# (tests/release/CMakeLists.txt).
+cached=(python3 tests/support/compiler_cache.py .)
+run native "${cached[@]}" >"$logs/native" 2>&1 &
 native=$!
-run sanitize >"$logs/sanitize" 2>&1 &
+run sanitize "${cached[@]}" >"$logs/sanitize" 2>&1 &
 sanitize=$!
-# The Windows build's objects go into a cache in its own tree, from which
-# the tests that build the release again take theirs; the tests whose claim
-# is a build from nothing do without it (tests/release/CMakeLists.txt).
-run windows python3 tests/support/compiler_cache.py . >"$logs/windows" 2>&1 &
+run windows "${cached[@]}" >"$logs/windows" 2>&1 &
 windows=$!
 status=0
 for build in native sanitize windows; do

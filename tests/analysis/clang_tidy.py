@@ -7,9 +7,17 @@ the GCC options it lacks. Passes only when clang-tidy finds nothing.
 QUORVANE_TIDY_SOURCES, if set, names the one source (relative to the tree)
 to read, for a quick look at one change.
 
+A source clang-tidy found nothing in is not read again while what it read
+is the same: WORK_DIR/clean holds a mark for each such reading, named by a
+hash of the source as preprocessed with its comments (each header it
+includes, and every NOLINT, in it), the options, every .clang-tidy file of
+the tree and the tool's version. A source whose reading has no mark, or
+that cannot be preprocessed, is read; one with findings is never marked.
+
   clang_tidy.py CLANG_TIDY SOURCE_DIR BUILD_DIR WORK_DIR"""
 import concurrent.futures
 import functools
+import hashlib
 import json
 import os
 import pathlib
@@ -45,6 +53,49 @@ def for_clang(arguments):
         o for f in library for o in ("-isystem", f)] + kept
 
 
+def preprocessed(entry):
+    """ENTRY's source as clang preprocesses it with its compile command, as
+    clang-tidy reads it, with its comments; None where it cannot be."""
+    compiler = os.path.basename(entry["arguments"][0])
+    driver = compiler if compiler.startswith("clang") else "clang++" if "++" in compiler else "clang"
+    arguments, skip = [driver], False
+    for argument in entry["arguments"][1:]:
+        if skip or argument == "-c":
+            skip = False
+            continue
+        skip = argument == "-o"
+        if not skip:
+            arguments.append(argument)
+    run = subprocess.run(arguments + ["-E", "-CC"], cwd=entry["directory"], capture_output=True)
+    return run.stdout if run.returncode == 0 else None
+
+
+def reading(entry, settings):
+    """The name of ENTRY's reading with SETTINGS (the configurations and
+    the tool's version), or None where its source cannot be preprocessed."""
+    source = preprocessed(entry)
+    if source is None:
+        return None
+    key = hashlib.sha256(settings)
+    key.update(json.dumps(entry, sort_keys=True).encode() + b"\0" + source)
+    return key.hexdigest()
+
+
+def settings_of(clang_tidy, source):
+    """What every reading depends on beside its source: the versions of the
+    tool and of the clang that preprocesses for it, and each .clang-tidy
+    file of the tree, by its path."""
+    version = b"".join(subprocess.run([tool, "--version"], capture_output=True, check=True).stdout
+                       for tool in (clang_tidy, "clang"))
+    configurations = []
+    for folder, folders, files in os.walk(source):
+        if folder == str(source):
+            folders[:] = [f for f in folders if f not in ("build", ".git")]
+        configurations += [pathlib.Path(folder, ".clang-tidy")] if ".clang-tidy" in files else []
+    configurations.sort()
+    return version + b"".join(str(p).encode() + b"\0" + p.read_bytes() + b"\0" for p in configurations)
+
+
 def main(argv):
     if len(argv) != 5:
         sys.exit(__doc__)
@@ -70,24 +121,36 @@ def main(argv):
     pathlib.Path(work).mkdir(parents=True, exist_ok=True)
     pathlib.Path(work, "compile_commands.json").write_text(json.dumps(entries, indent=1))
 
+    clean = pathlib.Path(work, "clean")
+    clean.mkdir(exist_ok=True)
+    settings = settings_of(clang_tidy, source)
+
     def tidy(entry):
+        name = reading(entry, settings)
+        if name is not None and (clean / name).exists():
+            return entry["file"], None, [], ""
         run = subprocess.run([clang_tidy, "--quiet", "-p", work, entry["file"]],
                              capture_output=True, text=True)
         found = [line for line in run.stdout.splitlines() + run.stderr.splitlines()
                  if "warning:" in line or "error:" in line]
+        if name is not None and run.returncode == 0 and not found:
+            (clean / name).touch()
         return entry["file"], run.returncode, found, run.stdout
 
     # Reading every source takes minutes of CPU: the suite's other tests,
     # which wait on Wine, go first. One source takes seconds.
     if not only:
         os.nice(10)
-    failed = 0
+    failed = unchanged = 0
     with concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0))) as pool:
         for file, code, found, output in pool.map(tidy, entries):
-            if code != 0 or found:
+            if code is None:
+                unchanged += 1
+            elif code != 0 or found:
                 failed += 1
                 print(output if output.strip() else f"{file}: clang-tidy exited with {code}")
-    print(f"clang-tidy: {len(entries)} sources, {failed} with findings")
+    print(f"clang-tidy: {len(entries)} sources, {failed} with findings, {unchanged} not read again: "
+          "unchanged since they were found clean")
     return 1 if failed else 0
 
 

@@ -15,6 +15,9 @@ class Test:
         properties = {p["name"]: p["value"] for p in listed.get("properties", [])}
         self.labels = properties.get("LABELS", [])
         self.cost = float(properties.get("COST", 0))
+        # The fixtures it ends, and whether all it does is stop a server.
+        self.cleans_up = properties.get("FIXTURES_CLEANUP", [])
+        self.stops_a_server = listed.get("command", [])[-1:] == ["--stop"]
         # A GoogleTest case: its program, named before its filter, in each
         # tier its labels say it runs in.
         self.command = command = listed.get("command", [])

@@ -14,6 +14,8 @@ The windows rows run side by side in up to N copies (2 by default), the
 native rows, done in seconds, in half as many. A copy is deleted when its
 rows are done, unless one of them was not caught. With NAMEs, only those
 rows.
+A row as it must be is not planted again in the next run over the same
+WORK_DIR while nothing it could depend on has changed (kept_verdicts.py).
 FILE is a table of the same form to take instead of faults.py (for the
 runner's own test). A control row (its `control`) must come back not
 caught: each is one way a lenient verdict would pass a fault it must not.
@@ -38,6 +40,7 @@ import checks  # noqa: E402
 import compiler_cache  # noqa: E402
 import ctest_listing  # noqa: E402
 import faults  # noqa: E402
+import kept_verdicts  # noqa: E402
 import source_copies  # noqa: E402
 from expect_failure import LOCATION, first_failure  # noqa: E402
 
@@ -134,6 +137,7 @@ class Copy:
         else:
             FIRST_BUILT[preset].wait()
             self.ready = self.configure_and_build(self.environment)
+        self.server_fixtures = []
         self.tests = self.inventory() if self.ready else {}
 
     def configure_and_build(self, environment):
@@ -160,13 +164,23 @@ class Copy:
                    self.environment) == 0
 
     def inventory(self):
-        """The tests CTest lists in the copy's build, by their full names."""
+        """The tests CTest lists in the copy's build, by their full names;
+        and the fixtures whose every cleanup stops a server, alone."""
         listing = self.root / f"{self.preset}-tests.json"
-        return {t.full_name: t for t in ctest_listing.listed(self.build, listing)}
+        tests = ctest_listing.listed(self.build, listing)
+        ended = {f for t in tests for f in t.cleans_up}
+        self.server_fixtures = sorted(f for f in ended if all(
+            t.stops_a_server for t in tests if f in t.cleans_up))
+        return {t.full_name: t for t in tests}
 
     def ctest(self, tests, results, environment):
+        # Without the cleanups that only stop a Wine server: the copy's
+        # servers stay up for its next row, and are stopped after a row that
+        # changes how programs reach them, and when the copy ends.
         names = "|".join(re.escape(t.full_name) for t in tests)
+        kept_up = "|".join(map(re.escape, self.server_fixtures))
         run(["ctest", "--test-dir", str(self.build), "-R", f"^({names})$",
+             *(["--fixture-exclude-cleanup", f"^({kept_up})$"] if kept_up else []),
              "-j", str(len(tests)), "--output-junit", str(results), "--timeout", "900"], self.root, self.log,
             {**self.environment, **environment})
 
@@ -306,6 +320,12 @@ def plant(copy, row, work):
             copy.stop_servers()
 
 
+def reported_as(row, preset):
+    """The name ROW is reported by in PRESET's copies: once for each preset
+    where it has two."""
+    return row.name if len(row.presets) == 1 else f"{row.name} [{preset}]"
+
+
 def main(argv):
     parser = argparse.ArgumentParser(usage=__doc__)
     parser.add_argument("source", type=pathlib.Path)
@@ -315,6 +335,7 @@ def main(argv):
     parser.add_argument("names", nargs="*")
     arguments = parser.parse_intermixed_args(argv[1:])
     table = runpy.run_path(str(arguments.table))["ROWS"] if arguments.table else faults.ROWS
+    table_file = arguments.table or pathlib.Path(faults.__file__)
     rows = [r for r in table if not arguments.names or r.name in arguments.names]
     unknown = set(arguments.names) - {r.name for r in table}
     if unknown:
@@ -324,10 +345,25 @@ def main(argv):
     arguments.work = arguments.work.resolve()
     arguments.work.mkdir(parents=True, exist_ok=True)
     (arguments.work / "report.txt").write_text("")
+    state = kept_verdicts.tree_state(arguments.source.resolve(), table_file)
+    kept = kept_verdicts.kept(arguments.work, state)
 
     reports = {}
+    # Each row reported, by name: whether it is as it must be, the row, its line.
+    judged = {}
     not_run = []
     lock = threading.Lock()
+
+    def report(name, row, held, line, seconds=0, said_after=""):
+        # The verdict on ROW, reported as NAME: its LINE, said and noted,
+        # with what is SAID_AFTER it.
+        with lock:
+            reports[name] = (held, seconds)
+            judged[name] = (held and name not in not_run, repr(row), line)
+            shown = line + said_after
+            with open(arguments.work / "report.txt", "a") as report_file:
+                report_file.write(shown + "\n")
+            print(shown, flush=True)
 
     copies = {"windows": arguments.jobs, "native": max(1, arguments.jobs // 2)}
     # The windows copies share the cores.
@@ -365,44 +401,44 @@ def main(argv):
                         report_broken(f"the {preset} copy {index} could not be deleted: {error}")
                 return
             started = time.monotonic()
-            # A row of two presets is reported once for each.
-            name = row.name if len(row.presets) == 1 else f"{row.name} [{preset}]"
+            name = reported_as(row, preset)
             unrunnable = copy.ready and not row.control and not_run_here(row, copy.tests)
             if unrunnable:
                 with lock:
-                    reports[name] = (True, 0)
                     not_run.append(name)
-                    line = f"not run here: {name}: {unrunnable}"
-                    with open(arguments.work / "report.txt", "a") as report:
-                        report.write(line + "\n")
-                    print(line, flush=True)
+                report(name, row, True, f"not run here: {name}: {unrunnable}")
                 continue
             problem = "the copy did not build" if not copy.ready else plant(copy, row, arguments.work)
             # A control holds only where its copy works: a copy that did not
             # build shows nothing of the verdict.
             held = copy.ready and (problem is not None if row.control else problem is None)
             all_caught = all_caught and held
-            with lock:
-                reports[name] = (held, time.monotonic() - started)
-                if row.control:
-                    line = (f"control held: {name}: {problem}" if held else
-                            f"CONTROL NOT RUN: {name}: {problem}" if not copy.ready else
-                            f"CONTROL CAUGHT: {name}: a row that must not be caught was")
-                else:
-                    line = f"{'caught' if held else 'NOT CAUGHT'}: {name}{'' if held else ': ' + problem}"
-                line = f"{line} ({reports[name][1]:.0f} s)"
-                with open(arguments.work / "report.txt", "a") as report:
-                    report.write(line + "\n")
-                print(line, flush=True)
+            if row.control:
+                line = (f"control held: {name}: {problem}" if held else
+                        f"CONTROL NOT RUN: {name}: {problem}" if not copy.ready else
+                        f"CONTROL CAUGHT: {name}: a row that must not be caught was")
+            else:
+                line = f"{'caught' if held else 'NOT CAUGHT'}: {name}{'' if held else ': ' + problem}"
+            seconds = time.monotonic() - started
+            report(name, row, held, line, seconds, f" ({seconds:.0f} s)")
 
     threads = []
+    # The rows each preset's copies plant: those not kept.
+    left = {}
+    for preset in sorted({p for r in rows for p in r.presets}):
+        for row in (r for r in rows if preset in r.presets):
+            name = reported_as(row, preset)
+            line = kept_verdicts.line_of(kept, name, row)
+            if line:
+                report(name, row, True, line, said_after=" (kept: nothing it depends on has changed)")
+            else:
+                left.setdefault(preset, []).append(row)
     # A preset without rows builds no copy for the others to wait for.
     for preset, built in FIRST_BUILT.items():
-        if not any(preset in r.presets for r in rows):
+        if preset not in left:
             built.set()
     planted = sum(len(r.presets) for r in rows)
-    for preset in sorted({p for r in rows for p in r.presets}):
-        mine = [r for r in rows if preset in r.presets]
+    for preset, mine in left.items():
         rows_left = Rows(mine)
         for index in range(min(copies[preset], len(mine))):
             threads.append(threading.Thread(target=worker, args=(preset, index, rows_left)))
@@ -410,6 +446,7 @@ def main(argv):
         thread.start()
     for thread in threads:
         thread.join()
+    kept_verdicts.keep(arguments.work, state, judged)
     missed = [name for name, (held, _) in reports.items() if not held]
     print(f"{len(reports) - len(missed) - len(not_run)} of {planted} rows as they must be: planted faults "
           f"caught, controls not; {len(not_run)} not run here")

@@ -3,17 +3,22 @@
 copy or a build: a named test that did not run is no catch, a script's
 failure is what it said last, a row is left unrun only where its test
 needs a mount namespace that the system refuses, and a run with a row
-never reported fails.
+never reported fails; and a verdict is kept for the next run only while
+nothing it could depend on has changed.
 
   verdict_test.py"""
+import os
 import pathlib
+import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import ctest_listing  # noqa: E402
 import faults  # noqa: E402
+import kept_verdicts  # noqa: E402
 import plant  # noqa: E402
 
 SCRIPT = ctest_listing.Test({"name": "a_script", "command": ["python3", "check.py"]})
@@ -73,6 +78,74 @@ class RunTest(unittest.TestCase):
             with self.subTest(what):
                 self.assertEqual(plant.failed(reports, planted, broken), fails,
                                  f"the run's exit with {what} is wrong")
+
+
+def git(tree, *arguments):
+    subprocess.run(["git", "-C", str(tree), "-c", "user.name=t", "-c", "user.email=t@invalid",
+                    *arguments], check=True, capture_output=True)
+
+
+class KeptVerdictsTest(unittest.TestCase):
+    """Over a small tree of its own, committed, with a table and a tool."""
+
+    def setUp(self):
+        self.tree = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
+        (self.tree / "source.cpp").write_text("int f();\n")
+        (self.tree / "table.py").write_text("ROWS = []\n")
+        (self.tree / "build" / "tools").mkdir(parents=True)
+        (self.tree / "build" / "tools" / "tool").write_text("1\n")
+        git(self.tree, "init", "-q")
+        git(self.tree, "add", "source.cpp", "table.py")
+        git(self.tree, "commit", "-q", "-m", "first")
+
+    def state(self):
+        return kept_verdicts.tree_state(self.tree, self.tree / "table.py")
+
+    def test_the_state_changes_with_all_a_verdict_depends_on(self):
+        changes = [
+            ("a source's text", lambda: (self.tree / "source.cpp").write_text("int g();\n")),
+            ("a new source", lambda: (self.tree / "new.h").write_text("")),
+            ("a source's mode", lambda: (self.tree / "source.cpp").chmod(0o755)),
+            ("a link to a folder", lambda: (self.tree / "link").symlink_to("build/tools")),
+            ("a commit", lambda: git(self.tree, "commit", "-q", "--allow-empty", "-m", "second")),
+            ("a tag", lambda: git(self.tree, "tag", "v1.0.0")),
+            ("what is staged", lambda: git(self.tree, "rm", "-q", "--cached", "table.py")),
+            ("the table", lambda: (self.tree / "table.py").write_text("ROWS = [1]\n")),
+            ("a tool in the tree", lambda: (self.tree / "build" / "tools" / "tool").write_text("2\n")),
+            ("the environment", lambda: os.environ.__setitem__("QUORVANE_KEPT_TEST", "set")),
+        ]
+        self.addCleanup(os.environ.pop, "QUORVANE_KEPT_TEST", None)
+        for what, change in changes:
+            with self.subTest(what):
+                before = self.state()
+                change()
+                self.assertNotEqual(self.state(), before, f"{what} changed and the verdicts were kept")
+
+    def test_the_state_is_the_same_without_a_change_to_what_is_copied(self):
+        before = self.state()
+        (self.tree / "build" / "output.obj").write_text("built")
+        (self.tree / "dist").mkdir()
+        (self.tree / "dist" / "release.zip").write_text("packed")
+        git(self.tree, "status", "--porcelain")
+        self.assertEqual(self.state(), before, "build output or git's own files changed the state")
+
+    def test_only_rows_as_they_must_be_are_kept_for_their_state_and_row(self):
+        work = self.tree / "work"
+        work.mkdir()
+        row, other = (faults.Fault(name, "native", "f", "a", "b", ["t"]) for name in ("row", "other"))
+        kept_verdicts.keep(work, "one", {"row": (True, repr(row), "caught: row"),
+                                         "missed": (False, repr(row), "NOT CAUGHT: missed")})
+        kept_verdicts.keep(work, "one", {"other": (True, repr(other), "caught: other")})
+        rows = kept_verdicts.kept(work, "one")
+        self.assertEqual(kept_verdicts.line_of(rows, "row", row), "caught: row",
+                         "a row's verdict was lost when another row was judged")
+        self.assertIsNone(kept_verdicts.line_of(rows, "missed", row), "a row not caught was kept")
+        changed = faults.Fault("row", "native", "f", "a", "c", ["t"])
+        self.assertIsNone(kept_verdicts.line_of(rows, "row", changed), "a changed row kept its verdict")
+        self.assertEqual(kept_verdicts.kept(work, "two"), {}, "verdicts were kept for another state")
+        kept_verdicts.keep(work, "one", {"row": (False, repr(row), "NOT CAUGHT: row")})
+        self.assertIsNone(kept_verdicts.line_of(kept_verdicts.kept(work, "one"), "row", row),
+                          "a row not caught now kept the verdict it had")
 
 
 if __name__ == "__main__":

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """scripts/package.sh on two fresh copies of the sources, in two different
-places, one with a blank in its path: the zips must be byte for byte the same, both SHA256SUMS must
-check, each zip must hold exactly its files, and the DLL in both must be
-the one the other tests ran. One copy's dist/ is kept in OUT_DIR, and the
-release unpacked, to be looked into.
+places, one with a blank in its path and compiled from nothing, the other
+from the compiler cache that the suite gives it: the zips must be byte for
+byte the same, the benchmark's installers, which ship in neither, must
+build in the path with a blank too, both SHA256SUMS must check, each zip
+must hold exactly its files, and the DLL in both must be the one the other
+tests ran. One copy's dist/ is kept in OUT_DIR, and the release unpacked,
+to be looked into.
 
   package_test.py SOURCE_DIR TESTED_DLL OUT_DIR [unittest arguments]"""
 import concurrent.futures
@@ -31,9 +34,10 @@ quorvane_wine_codepage_tests.exe quorvane_wine_concurrency_tests.exe quorvane_wi
 quorvane_wine_utf8_tests.exe quorvane_write.exe reader_test.cmd run-tests.cmd sample_host.exe
 sample_host_test.cmd""".split()
 # The kit's sources, at the paths its programs' failure messages name, and
-# those names as the programs hold them.
+# those names as the programs hold them: from the kit's top, as the kit
+# holds them, or from a build folder, as a compiler cache may hand them.
 KIT_SOURCES = r"(bench|examples|harness|include|platform|tests)/.*\.(c|cpp|h|rc|manifest)"
-NAMED_SOURCE = r"^\./((bench|examples|harness|include|platform|tests)/[A-Za-z0-9_./-]+\.(c|cpp|h))$"
+NAMED_SOURCE = r"^(\./|(\.\./)+)((bench|examples|harness|include|platform|tests)/[A-Za-z0-9_./-]+\.(c|cpp|h))$"
 # The zip's README stands alone: nothing of the sources' README's machinery,
 # nothing outside the zip; and it says what a user must know.
 README_NEVER = ["<!--", "examples/", "tests/", "scripts/", "prefix"]
@@ -59,10 +63,22 @@ class PackageTest(unittest.TestCase):
             shutil.rmtree(out / old, ignore_errors=True)
         copies = [out / "copies" / "first", out / "copies" / "second copy"]
         shared = source_copies.cores_shared(2)
+        # The first copy takes its objects from the suite's compiler cache,
+        # where one is given, so they were compiled in another tree; the
+        # second compiles anew.
+        cached = {k: v for k, v in shared.items() if k != "CCACHE_DISABLE"}
         with concurrent.futures.ThreadPoolExecutor(2) as pool:
-            runs = list(pool.map(lambda copy: self.package(copy, shared), copies))
+            runs = list(pool.map(self.package, copies, [cached, shared]))
         for number, (code, output) in enumerate(runs, 1):
             self.assertEqual(code, 0, f"package.sh failed in copy {number}\n{output}")
+        # The benchmark's installers, which the release leaves out, built in
+        # the copy whose path has a blank: makensis reads the folder of
+        # their include as a line of script.
+        code, output = checks.run_to_file(
+            ["cmake", "--build", str(copies[1] / "build/package"), "--target", "quorvane_bench_installers"],
+            f"{copies[1]}.installers.log")
+        self.assertEqual(code, 0, f"{output[-2000:]}\nthe benchmark's installers did not build in a path "
+                         "with a blank")
         first, second = (copy / "dist" for copy in copies)
         cache = (copies[0] / "build/package/CMakeCache.txt").read_text()
         version = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", cache, re.MULTILINE).group(1)
@@ -88,9 +104,9 @@ class PackageTest(unittest.TestCase):
         for program in kit.glob("*.exe"):
             strings = subprocess.run(["strings", "-a", str(program)], capture_output=True,
                                      text=True, check=True).stdout
-            named.update(m.group(1) for m in re.finditer(NAMED_SOURCE, strings, re.MULTILINE))
+            named.update(m.group(0) for m in re.finditer(NAMED_SOURCE, strings, re.MULTILINE))
         for source in sorted(named):
-            self.assertTrue((kit / source).is_file(),
+            self.assertTrue((kit / source).is_file() and not source.startswith("../"),
                             f"the kit's programs name {source}, which the kit does not hold")
         shutil.rmtree(kit)
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The compiler cache of a tree's Windows build, build/windows/ccache, which
-the suite's builds of that tree share: the build itself, the release builds
-its tests make, and the copies the table of planted faults builds.
+"""The compiler cache of a tree, build/ccache, which the suite's builds of
+that tree share: the three builds themselves, the release builds their
+tests make, and the copies the table of planted faults builds. Each
+compiler and each set of options has its own objects there.
 
   compiler_cache.py TREE COMMAND...   runs COMMAND with TREE's cache"""
 import os
@@ -10,7 +11,7 @@ import sys
 
 
 def cache_of(tree):
-    return pathlib.Path(tree) / "build" / "windows" / "ccache"
+    return pathlib.Path(tree) / "build" / "ccache"
 
 
 def settings(cache, base):

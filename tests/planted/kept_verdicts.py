@@ -1,0 +1,98 @@
+"""The table's verdicts kept from its last run in a work folder, for the
+next run of the same tree: a row that was as it must be then is not
+planted again while nothing it could depend on has changed.
+
+What a verdict could depend on is taken whole, never guessed row by row:
+each file a copy of the tree gets, with its mode; the commits, tags and
+index that the clones see; the table; the packages installed on the
+machine and the tools in the tree's build folder; the interpreter and the
+kernel; and what the run may do, its user, capabilities and system call
+filter, and its environment. A change to any of them plants every row
+again. Only rows as they must be are kept: a row not caught, a control
+caught or a row not run here is always run again."""
+import hashlib
+import json
+import os
+import pathlib
+import subprocess
+import sys
+
+FILE = "kept-verdicts.json"
+# Below the tree's top: what a copy leaves out, and git's own files, which
+# its commits, refs and index stand for.
+NOT_COPIED = {"build", "dist", ".git"}
+TOOLS = pathlib.Path("build") / "tools"
+PROCESS = ("Uid", "Gid", "CapEff", "CapBnd", "NoNewPrivs", "Seccomp")
+
+
+def tree_state(source, table):
+    """One digest of all a verdict of TABLE (a file) over the tree at
+    SOURCE could depend on."""
+    digest = hashlib.sha256()
+
+    def note(*parts):
+        for part in parts:
+            data = part if isinstance(part, bytes) else str(part).encode()
+            digest.update(len(data).to_bytes(8, "little") + data)
+
+    def note_files(top, skip=()):
+        for folder, folders, files in os.walk(top):
+            here = pathlib.Path(folder)
+            folders[:] = sorted(f for f in folders if not (here == top and f in skip))
+            for name in sorted(files) + [f for f in folders if (here / f).is_symlink()]:
+                path = here / name
+                status = path.lstat()
+                note(path.relative_to(top).as_posix(), status.st_mode)
+                note(os.readlink(path) if path.is_symlink() else path.read_bytes())
+
+    def note_output(*command):
+        ran = subprocess.run(command, capture_output=True)
+        note(*command, ran.returncode, ran.stdout, ran.stderr)
+
+    source = pathlib.Path(source)
+    note_files(source, NOT_COPIED)
+    note_files(source / TOOLS)
+    for git in (["rev-parse", "HEAD"], ["for-each-ref", "--format=%(refname) %(objectname)"],
+                ["ls-files", "--stage"]):
+        note_output("git", "-C", str(source), *git)
+    note(pathlib.Path(table).resolve(), pathlib.Path(table).read_bytes())
+    note_output("dpkg-query", "--show", "--showformat=${Package} ${Architecture} ${Version}\\n")
+    note(sys.executable, sys.version, *os.uname())
+    status = pathlib.Path("/proc/self/status").read_text().splitlines()
+    note(*(line for line in status if line.split(":")[0] in PROCESS))
+    note(*sorted(f"{name}={value}" for name, value in os.environ.items()))
+    return digest.hexdigest()
+
+
+def kept(work, state):
+    """The rows kept in WORK for STATE, by the names they are reported by,
+    each as [the row as it was judged, its line]: none when the state
+    differs."""
+    try:
+        saved = json.loads((pathlib.Path(work) / FILE).read_text())
+    except (OSError, ValueError):
+        return {}
+    return saved["rows"] if saved.get("state") == state else {}
+
+
+def line_of(rows, name, row):
+    """The line kept among ROWS for ROW, reported as NAME, if the row is the
+    same as when it was judged."""
+    saved = rows.get(name)
+    return saved[1] if saved and saved[0] == repr(row) else None
+
+
+def keep(work, state, judged):
+    """WORK's kept rows for STATE, with those of JUDGED (name: (as it must
+    be, the row's repr, its line)) that were as they must be, and without
+    those that were not; what was kept for another state is dropped."""
+    rows = kept(work, state)
+    for name, (held, row, line) in judged.items():
+        if held:
+            rows[name] = [row, line]
+        else:
+            rows.pop(name, None)
+    path = pathlib.Path(work) / FILE
+    written = path.with_suffix(".new")
+    written.write_text(json.dumps({"state": state, "rows": rows}, indent=1, sort_keys=True))
+    written.replace(path)
