@@ -622,9 +622,7 @@ ROWS = [
                                        "the benchmark's installers did not build in a path with a blank"]),
     Fault("kit_names_sources_as_a_compiler_cache_hands_them", "windows", "CMakeLists.txt",
           "\n                      $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${sources_from_build}=./>", "",
-          ["release_package"], all_of=["the kit's programs name ../../tests/"],
-          # ccache leaves the maps out of its key: objects of its own.
-          environment=(("CCACHE_NAMESPACE", "planted-without-the-relative-map"),)),
+          ["kit_source_names"], all_of=["compiled through a compiler cache is named [b'../../tests/wine/"]),
     Fault("nsis_test_include_folder_split_at_a_blank", "windows", "tests/release/nsis_test.py",
           """f'-X!addincludedir "{include}"'""", "f'-X!addincludedir {include}'",
           ["release_nsis_long_text", "release_nsis_edges"], all_of=["!addincludedir expects 1 parameters, got 2"],
