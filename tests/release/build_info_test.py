@@ -11,6 +11,11 @@ committed, and one whose only tag is another (vVERSION-rc1), are
 development builds, and the first says it holds changes not committed.
 Skipped (77) where the sources are no git work tree.
 
+QUORVANE_BUILD_INFO_COPIES, when set, names the copies packaged (of
+clone, tagged, clone-export, tagged-export, changed, other-tag), and only
+their checks are made: a row of the table of planted faults packages the
+ones its fault shows in.
+
   build_info_test.py SOURCE_DIR OUT_DIR VERSION [unittest arguments]"""
 import concurrent.futures
 import os
@@ -26,6 +31,7 @@ import checks  # noqa: E402
 import source_copies  # noqa: E402
 
 GIVEN = None
+COPIES = ["clone", "tagged", "clone-export", "tagged-export", "changed", "other-tag"]
 SIGNATURE = "signature: none: Quorvane.dll is not signed"
 
 
@@ -71,7 +77,9 @@ class BuildInfoTest(unittest.TestCase):
             archive.stdout.close()
             self.assertEqual(archive.wait(), 0, f"git archive failed in the {clone}")
 
-        copies = ["clone", "tagged", "clone-export", "tagged-export", "changed", "other-tag"]
+        copies = os.environ.get("QUORVANE_BUILD_INFO_COPIES", " ".join(COPIES)).split()
+        unknown = set(copies) - set(COPIES)
+        self.assertFalse(unknown, f"QUORVANE_BUILD_INFO_COPIES names copies there are not: {unknown}")
         shared = source_copies.cores_shared(len(copies))
         without_git = dict(shared, PATH=f"{no_git}:{os.environ['PATH']}")
         with concurrent.futures.ThreadPoolExecutor(len(copies)) as pool:
@@ -82,10 +90,10 @@ class BuildInfoTest(unittest.TestCase):
                 copies)))
         for copy, (code, output) in runs.items():
             self.assertEqual(code, 0, f"package.sh failed in the {copy}\n{output}")
-        for copy in ("clone-export", "tagged-export"):
+        for copy in {"clone-export", "tagged-export"} & set(copies):
             self.assertNotIn("git is not to be used here", runs[copy][1],
                              f"package.sh called git in the {copy}")
-        for clone in ("clone", "tagged"):
+        for clone in (c for c in ("clone", "tagged") if {c, f"{c}-export"} <= set(copies)):
             for made in sorted((out / clone / "dist").iterdir()):
                 exported = out / f"{clone}-export" / "dist" / made.name
                 self.assertEqual(made.read_bytes(), exported.read_bytes(),
@@ -97,37 +105,40 @@ class BuildInfoTest(unittest.TestCase):
         day = commit_date.split("T")[0]
         expected = (f"Quorvane {version}\ndevelopment build of {version} at {commit[:12]}, not a "
                     f"release\ncommit: {commit}\ncommit date: {commit_date}\n{SIGNATURE}")
-        said = info(out, "clone", "BUILD-INFO.txt").rstrip("\n")
-        self.assertEqual(said, expected, f"an untagged build's BUILD-INFO.txt says \"{said}\", "
-                         f"not \"{expected}\"")
-        said = info(out, "other-tag", "BUILD-INFO.txt").rstrip("\n")
-        self.assertEqual(said, expected, f"a build whose tag is v{version}-rc1 says \"{said}\", "
-                         f"not \"{expected}\"")
-        with_changes = expected.replace(f"\n{SIGNATURE}", f"\nchanges not committed: yes\n{SIGNATURE}")
-        said = info(out, "changed", "BUILD-INFO.txt").rstrip("\n")
-        self.assertEqual(said, with_changes, f"a tagged build with a change not committed says "
-                         f"\"{said}\", not \"{with_changes}\"")
-        readme = info(out, "clone", "README.md").splitlines()
-        self.assertIn(f"> **A development build of {version} at {commit[:12]}, not a release.**", readme,
-                      "an untagged build's README does not call it a development build")
-        self.assertEqual(readme.count(readme[0]), 1, f"an untagged build's README has its title "
-                         f"{readme[0]!r} {readme.count(readme[0])} times")
-        self.assertIn("Not yet released: the entry is dated when the release is tagged.",
-                      info(out, "clone", "CHANGELOG.md").splitlines(),
-                      "an untagged build's CHANGELOG.md dates the entry")
-
-        expected = (f"Quorvane {version}\nrelease: v{version} of {day}\ncommit: {commit}\n"
-                    f"commit date: {commit_date}\n{SIGNATURE}")
-        said = info(out, "tagged", "BUILD-INFO.txt").rstrip("\n")
-        self.assertEqual(said, expected, f"a tagged build's BUILD-INFO.txt says \"{said}\", "
-                         f"not \"{expected}\"")
-        self.assertNotRegex(info(out, "tagged", "README.md"), r"(?m)^> \*\*A development build",
-                            "the release's README calls it a development build")
-        changelog = info(out, "tagged", "CHANGELOG.md")
-        self.assertIn(f"## [{version}] - {day}", changelog.splitlines(),
-                      f"the release's CHANGELOG.md does not date its entry {day}")
-        self.assertNotIn("Not yet released", changelog,
-                         "the release's CHANGELOG.md calls it not yet released")
+        if "clone" in copies:
+            said = info(out, "clone", "BUILD-INFO.txt").rstrip("\n")
+            self.assertEqual(said, expected, f"an untagged build's BUILD-INFO.txt says \"{said}\", "
+                             f"not \"{expected}\"")
+            readme = info(out, "clone", "README.md").splitlines()
+            self.assertIn(f"> **A development build of {version} at {commit[:12]}, not a release.**",
+                          readme, "an untagged build's README does not call it a development build")
+            self.assertEqual(readme.count(readme[0]), 1, f"an untagged build's README has its title "
+                             f"{readme[0]!r} {readme.count(readme[0])} times")
+            self.assertIn("Not yet released: the entry is dated when the release is tagged.",
+                          info(out, "clone", "CHANGELOG.md").splitlines(),
+                          "an untagged build's CHANGELOG.md dates the entry")
+        if "other-tag" in copies:
+            said = info(out, "other-tag", "BUILD-INFO.txt").rstrip("\n")
+            self.assertEqual(said, expected, f"a build whose tag is v{version}-rc1 says \"{said}\", "
+                             f"not \"{expected}\"")
+        if "changed" in copies:
+            with_changes = expected.replace(f"\n{SIGNATURE}", f"\nchanges not committed: yes\n{SIGNATURE}")
+            said = info(out, "changed", "BUILD-INFO.txt").rstrip("\n")
+            self.assertEqual(said, with_changes, f"a tagged build with a change not committed says "
+                             f"\"{said}\", not \"{with_changes}\"")
+        if "tagged" in copies:
+            expected = (f"Quorvane {version}\nrelease: v{version} of {day}\ncommit: {commit}\n"
+                        f"commit date: {commit_date}\n{SIGNATURE}")
+            said = info(out, "tagged", "BUILD-INFO.txt").rstrip("\n")
+            self.assertEqual(said, expected, f"a tagged build's BUILD-INFO.txt says \"{said}\", "
+                             f"not \"{expected}\"")
+            self.assertNotRegex(info(out, "tagged", "README.md"), r"(?m)^> \*\*A development build",
+                                "the release's README calls it a development build")
+            changelog = info(out, "tagged", "CHANGELOG.md")
+            self.assertIn(f"## [{version}] - {day}", changelog.splitlines(),
+                          f"the release's CHANGELOG.md does not date its entry {day}")
+            self.assertNotIn("Not yet released", changelog,
+                             "the release's CHANGELOG.md calls it not yet released")
 
 
 if __name__ == "__main__":
