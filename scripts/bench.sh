@@ -17,7 +17,7 @@ for preset in bench windows; do
   cmake --preset "$preset" >/dev/null
 done
 cmake --build --preset bench --target quorvane_hex_bench
-cmake --build --preset windows --target quorvane_bench
+cmake --build --preset windows --target quorvane_bench quorvane_bench_installers quorvane_bench_inno_setups
 
 echo "== HexTextToDword against strtoul (native)"
 build/bench/bench/quorvane_hex_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
