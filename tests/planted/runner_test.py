@@ -2,9 +2,10 @@
 """The runner of the planted faults over a table of its own
 (runner_rows.py), one row of each verdict: it reports the fault caught,
 the change no test sees not caught, and the control caught, and exits 1;
-and each of the table's controls held, not caught. With a copy it cannot
-make (its folder holds a mount, which is never deleted through), it says
-so at once, its other copy takes the rows, and it exits 1. A control in a
+and each of the table's controls held, not caught; run again over the
+same tree, the rows that were as they must be are kept. With a copy it
+cannot make (its folder holds a mount, which is never deleted through),
+it says so at once, its other copy takes the rows, and it exits 1. A control in a
 copy that does not build is not held, and fails the run.
 
   runner_test.py SOURCE_DIR WORK_DIR [RunnerTest | BlockedCopyTest]"""
@@ -40,6 +41,17 @@ class RunnerTest(unittest.TestCase):
             self.assertIn(f"\n{line}", f"\n{output}", f"the runner did not report {line!r}")
         self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a row not caught and a "
                          "control caught")
+        # Again over the same folder and the same tree: what was as it must
+        # be is kept, and needs no copy.
+        kept = ["a_fault_its_test_catches", *(row.name for row in faults.ROWS if row.control)]
+        code, output = checks.run_to_file(
+            [sys.executable, str(HERE / "plant.py"), GIVEN["SOURCE_DIR"], str(work / "runner"),
+             "--table", str(HERE / "runner_rows.py"), *kept], work / "again.txt")
+        print(output)
+        for name in kept:
+            self.assertRegex(output, rf"(?m)^(caught|control held): {name}:? .*\(kept: ",
+                             f"a second run of the same tree did not keep {name}")
+        self.assertEqual(code, 0, f"the runner exited with {code}, not 0, with every row kept")
 
     def test_a_control_in_a_copy_that_does_not_build_is_not_held(self):
         work = pathlib.Path(GIVEN["WORK_DIR"]) / "unbuilt"
