@@ -3,8 +3,9 @@ next run of the same tree: a row that was as it must be then is not
 planted again while nothing it could depend on has changed.
 
 What a verdict could depend on is taken whole, never guessed row by row:
-each file a copy of the tree gets, with its mode; the commits, tags and
-index that the clones see; the table; the packages installed on the
+each file of the tree that git does not ignore (what it ignores is built
+from the rest: build output, the interpreter's caches), with its mode;
+the commits, tags and index that the clones see; the table; the packages installed on the
 machine and the tools in the tree's build folder; the interpreter and the
 kernel; and what the run may do, its user, capabilities and system call
 filter, and its environment. A change to any of them plants every row
@@ -18,9 +19,6 @@ import subprocess
 import sys
 
 FILE = "kept-verdicts.json"
-# Below the tree's top: what a copy leaves out, and git's own files, which
-# its commits, refs and index stand for.
-NOT_COPIED = {"build", "dist", ".git"}
 TOOLS = pathlib.Path("build") / "tools"
 PROCESS = ("Uid", "Gid", "CapEff", "CapBnd", "NoNewPrivs", "Seccomp")
 
@@ -35,23 +33,29 @@ def tree_state(source, table):
             data = part if isinstance(part, bytes) else str(part).encode()
             digest.update(len(data).to_bytes(8, "little") + data)
 
-    def note_files(top, skip=()):
-        for folder, folders, files in os.walk(top):
-            here = pathlib.Path(folder)
-            folders[:] = sorted(f for f in folders if not (here == top and f in skip))
-            for name in sorted(files) + [f for f in folders if (here / f).is_symlink()]:
-                path = here / name
-                status = path.lstat()
-                note(path.relative_to(top).as_posix(), status.st_mode)
-                note(os.readlink(path) if path.is_symlink() else path.read_bytes())
+    def note_file(top, path):
+        if not (path.is_symlink() or path.is_file()):
+            note(path.relative_to(top).as_posix(), "missing")
+            return
+        note(path.relative_to(top).as_posix(), path.lstat().st_mode)
+        note(os.readlink(path) if path.is_symlink() else path.read_bytes())
 
     def note_output(*command):
         ran = subprocess.run(command, capture_output=True)
         note(*command, ran.returncode, ran.stdout, ran.stderr)
+        return ran
 
     source = pathlib.Path(source)
-    note_files(source, NOT_COPIED)
-    note_files(source / TOOLS)
+    listed = note_output("git", "-C", str(source), "ls-files", "-z", "--cached", "--others",
+                         "--exclude-standard")
+    if listed.returncode != 0:
+        # Outside a git work tree no state is ever the same again.
+        return os.urandom(32).hex()
+    for name in sorted(set(listed.stdout.decode().split("\0")) - {""}):
+        note_file(source, source / name)
+    for folder, _, files in sorted(os.walk(source / TOOLS)):
+        for name in sorted(files):
+            note_file(source, pathlib.Path(folder, name))
     for git in (["rev-parse", "HEAD"], ["for-each-ref", "--format=%(refname) %(objectname)"],
                 ["ls-files", "--stage"]):
         note_output("git", "-C", str(source), *git)

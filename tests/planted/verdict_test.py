@@ -92,6 +92,8 @@ class KeptVerdictsTest(unittest.TestCase):
         self.tree = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
         (self.tree / "source.cpp").write_text("int f();\n")
         (self.tree / "table.py").write_text("ROWS = []\n")
+        (self.tree / ".gitignore").write_text("/build/\n/dist/\n__pycache__/\n")
+        (self.tree / "link").symlink_to("source.cpp")
         (self.tree / "build" / "tools").mkdir(parents=True)
         (self.tree / "build" / "tools" / "tool").write_text("1\n")
         git(self.tree, "init", "-q")
@@ -106,7 +108,8 @@ class KeptVerdictsTest(unittest.TestCase):
             ("a source's text", lambda: (self.tree / "source.cpp").write_text("int g();\n")),
             ("a new source", lambda: (self.tree / "new.h").write_text("")),
             ("a source's mode", lambda: (self.tree / "source.cpp").chmod(0o755)),
-            ("a link to a folder", lambda: (self.tree / "link").symlink_to("build/tools")),
+            ("a link's target", lambda: ((self.tree / "link").unlink(),
+                                         (self.tree / "link").symlink_to("table.py"))),
             ("a commit", lambda: git(self.tree, "commit", "-q", "--allow-empty", "-m", "second")),
             ("a tag", lambda: git(self.tree, "tag", "v1.0.0")),
             ("what is staged", lambda: git(self.tree, "rm", "-q", "--cached", "table.py")),
@@ -126,8 +129,10 @@ class KeptVerdictsTest(unittest.TestCase):
         (self.tree / "build" / "output.obj").write_text("built")
         (self.tree / "dist").mkdir()
         (self.tree / "dist" / "release.zip").write_text("packed")
+        (self.tree / "__pycache__").mkdir()
+        (self.tree / "__pycache__" / "table.cpython-311.pyc").write_text("cached")
         git(self.tree, "status", "--porcelain")
-        self.assertEqual(self.state(), before, "build output or git's own files changed the state")
+        self.assertEqual(self.state(), before, "build output, a cache or git's own files changed the state")
 
     def test_only_rows_as_they_must_be_are_kept_for_their_state_and_row(self):
         work = self.tree / "work"
