@@ -15,12 +15,12 @@ class Test:
         properties = {p["name"]: p["value"] for p in listed.get("properties", [])}
         self.labels = properties.get("LABELS", [])
         self.cost = float(properties.get("COST", 0))
+        self.command = command = listed.get("command", [])
         # The fixtures it ends, and whether all it does is stop a server.
         self.cleans_up = properties.get("FIXTURES_CLEANUP", [])
-        self.stops_a_server = listed.get("command", [])[-1:] == ["--stop"]
+        self.stops_a_server = command[-1:] == ["--stop"]
         # A GoogleTest case: its program, named before its filter, in each
         # tier its labels say it runs in.
-        self.command = command = listed.get("command", [])
         filters = [i for i, a in enumerate(command) if a.startswith("--gtest_filter=")]
         self.program = (f"{pathlib.Path(command[filters[0] - 1]).name} ({' '.join(sorted(self.labels))})"
                         if filters else None)
