@@ -27,6 +27,7 @@ import os
 import pathlib
 import re
 import runpy
+import signal
 import subprocess
 import sys
 import threading
@@ -70,6 +71,50 @@ def remove_tree(path):
     removed = subprocess.run([str(REMOVE_TREE), str(path)], capture_output=True, text=True)
     if removed.returncode != 0:
         raise RuntimeError(removed.stderr.strip() or f"{path} was not deleted")
+
+
+def servers_within(root):
+    """The process ids of the Wine servers whose prefix lies below ROOT, as
+    their environment names it: a server outlives its program, and may
+    outlive its prefix's folder too."""
+    found = []
+    for entry in pathlib.Path("/proc").iterdir():
+        try:
+            if not entry.name.isdigit() or not (entry / "comm").read_text().startswith("wineserver"):
+                continue
+            settings = (entry / "environ").read_bytes().split(b"\0")
+            state = (entry / "stat").read_text().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+        prefix = next((s[len(b"WINEPREFIX="):] for s in settings if s.startswith(b"WINEPREFIX=")), None)
+        if state != "Z" and prefix and pathlib.Path(os.fsdecode(prefix)).resolve().is_relative_to(root):
+            found.append(int(entry.name))
+    return found
+
+
+def end_servers_within(root, log):
+    """Each Wine server whose prefix lies below ROOT ended by its id, and
+    waited for, each said in LOG: those a stop through their prefix missed,
+    before ROOT is deleted."""
+    root = pathlib.Path(root).resolve()
+    left = servers_within(root)
+    with open(log, "a") as out:
+        for pid in left:
+            out.write(f"== a Wine server of a prefix in {root} outlived its stop: process {pid} ended\n")
+    signal_each(left, signal.SIGTERM)
+    waited = time.monotonic()
+    while left and time.monotonic() - waited < 30:
+        time.sleep(0.2)
+        left = [pid for pid in left if pid in servers_within(root)]
+    signal_each(left, signal.SIGKILL)
+
+
+def signal_each(pids, number):
+    for pid in pids:
+        try:
+            os.kill(pid, number)
+        except ProcessLookupError:
+            pass
 
 
 def run(command, cwd, log, environment=None):
@@ -153,11 +198,13 @@ class Copy:
         """The Wine servers of the copy's prefixes stopped, and ended: a
         server stays on after its programs, and writes its prefix as it
         ends. A test's own prefixes are anywhere in the build tree, as
-        wine_prefixes' are."""
+        wine_prefixes' are; a server whose prefix's folder is gone, or was
+        never made whole, is ended by its id."""
         wine_run = self.root / WINE_RUN
         for ready in self.build.glob("**/.quorvane-ready"):
             if ".templates" not in ready.parts:
                 run([str(wine_run), str(ready.parent), "--stop"], self.root, self.log)
+        end_servers_within(self.root, self.log)
 
     def rebuild(self, log=None):
         return run(["cmake", "--build", str(self.build)], self.root, log or self.log,

@@ -3,12 +3,14 @@
 copy or a build: a named test that did not run is no catch, a script's
 failure is what it said last, a row is left unrun only where its test
 needs a mount namespace that the system refuses, and a run with a row
-never reported fails; and a verdict is kept for the next run only while
+never reported fails; a Wine server of a copy's prefix is ended before
+the copy is deleted, and no other; and a verdict is kept for the next run only while
 nothing it could depend on has changed.
 
   verdict_test.py"""
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -83,6 +85,33 @@ class RunTest(unittest.TestCase):
 def git(tree, *arguments):
     subprocess.run(["git", "-C", str(tree), "-c", "user.name=t", "-c", "user.email=t@invalid",
                     *arguments], check=True, capture_output=True)
+
+
+class EndServersTest(unittest.TestCase):
+    def test_a_server_whose_prefix_is_in_the_copy_is_ended_and_no_other(self):
+        with tempfile.TemporaryDirectory() as folder:
+            folder = pathlib.Path(folder)
+            # Stand-ins for Wine servers, named as they are: one of a prefix
+            # of the copy whose folder is gone, one of a prefix beside it.
+            server = folder / "wineserver64"
+            server.symlink_to(shutil.which("sleep"))
+            started = {where: subprocess.Popen([str(server), "600"],
+                                               env=dict(os.environ, WINEPREFIX=str(folder / where / "win64")))
+                       for where in ("copy/build/gone", "copy-beside")}
+            # A copy as its rows leave it, its prefixes' folders gone.
+            copy = plant.Copy.__new__(plant.Copy)
+            copy.root, copy.log = folder / "copy", folder / "log"
+            copy.build = copy.root / "build" / "windows"
+            try:
+                copy.stop_servers()
+                ended = {where: process.poll() is not None for where, process in started.items()}
+            finally:
+                for process in started.values():
+                    process.kill()
+                    process.wait()
+            self.assertEqual(ended, {"copy/build/gone": True, "copy-beside": False},
+                             "the servers ended are not those whose prefix lies in the copy")
+            self.assertIn("outlived its stop", (folder / "log").read_text())
 
 
 class KeptVerdictsTest(unittest.TestCase):

@@ -30,21 +30,33 @@ export WINEPREFIX=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 
-# Stopped, and waited for: a server writes its prefix's registry as it
-# ends, so the prefix may be deleted only once it has.
+# The server of the prefix at DIR stopped, and waited for: a server writes
+# its prefix's registry as it ends, so the prefix may be copied or deleted
+# only once it has. A process of Wine's own services started as the kill
+# goes out comes to the server after it, and would keep it on for good, so
+# the kill is sent again until the server ends. Output goes to LOG.
+# Nothing started here may keep a lock: fds 8 and 9 are closed for each.
+#   stop_server DIR LOG
+stop_server() {
+  local attempt
+  [ -d "$1" ] || return 0
+  for attempt in 1 2 3 4 5; do
+    WINEPREFIX=$1 wineserver -k >>"$2" 2>&1 </dev/null 8>&- 9>&- || true
+    WINEPREFIX=$1 timeout 20 wineserver -w >>"$2" 2>&1 </dev/null 8>&- 9>&- && return 0
+  done
+  echo "wine_run.sh: the server of $1 is still on after $attempt kills" >&2
+  return 1
+}
+
 if [ "${1:-}" = --stop ]; then
-  if [ -d "$WINEPREFIX" ]; then
-    wineserver -k >/dev/null 2>&1 </dev/null || true
-    wineserver -w >/dev/null 2>&1 </dev/null || true
-  fi
-  exit 0
+  stop_server "$WINEPREFIX" /dev/null
+  exit
 fi
 
 # A half-made prefix at DIR, from an interrupted run, goes with its server.
-# Nothing started here may keep a lock: fds 8 and 9 are closed for each.
 #   discard_half_made DIR
 discard_half_made() {
-  [ -d "$1" ] && WINEPREFIX=$1 wineserver -k >>"$log" 2>&1 </dev/null 8>&- 9>&- || true
+  stop_server "$1" "$log"
   rm -rf "$1"
 }
 
@@ -60,10 +72,7 @@ fresh_prefix() {
   # windows, as a setup's hidden wizard does, makes them then too.
   WINEPREFIX=$1 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
     >>"$log" 2>&1 </dev/null 8>&- 9>&-
-  # Stopped, not waited for: the server writes the registry as it stops,
-  # and would stay on for seconds after Wine's own services end. One that
-  # has stopped already (which -k fails on) has written it too.
-  WINEPREFIX=$1 wineserver -k >>"$log" 2>&1 </dev/null 8>&- 9>&- || true
+  stop_server "$1" "$log"
 }
 
 # The fresh prefix of PREFIX's architecture that the prefixes of one build
@@ -136,8 +145,27 @@ copy_prefix() {
 # on demand) then holds these files, not the caller's pipe.
 output=$(mktemp -d)
 trap 'rm -rf "$output"' EXIT
-status=0
-wine "$@" >"$output/out" 2>"$output/err" </dev/null || status=$?
+# A GoogleTest program reports its results to a file here, unless its
+# caller has it report them elsewhere.
+[ -n "${GTEST_OUTPUT:-}" ] || export GTEST_OUTPUT="xml:Z:${output//\//\\}\\results.xml"
+# Runs the program; its status in status.
+run_program() {
+  rm -f "$output/results.xml"
+  status=0
+  wine "$@" >"$output/out" 2>"$output/err" </dev/null || status=$?
+}
+run_program "$@"
+# Wine 8 itself now and then dies of a segmentation fault (status 139) as a
+# program ends. Where the program had written all its results, every test
+# passed, and nothing came to its stderr, no code of the program's was left
+# to run: the program is run once more, and that run is its verdict.
+# A crash of the program's own is a Windows exception, which Wine reports
+# on stderr and by the exception's code, not by 139.
+if [ "$status" -eq 139 ] && [ ! -s "$output/err" ] &&
+   python3 "$(dirname "${BASH_SOURCE[0]}")/results_passed.py" "$output/results.xml" >/dev/null 2>&1 </dev/null; then
+  echo "wine_run.sh: Wine died by a segmentation fault after the program ended, its results written and every test passed; running it again" >&2
+  run_program "$@"
+fi
 cat "$output/out"
 cat "$output/err" >&2
 exit "$status"

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""What wine_run.sh does with what Wine does, played by stand-ins for wine
+and wineserver in a prefix made by hand, so no Wine runs here:
+- it runs a program again only where Wine itself died as the program
+  ended: status 139, the program's GoogleTest report whole with every test
+  passed, and nothing on its stderr. Any other end, a crash of the
+  program's own among them, is the verdict as it came;
+- it stops a server that a first kill left on, and waits for it to end.
+
+  stand_ins_test.py WINE_RUN OUT_DIR"""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import checks  # noqa: E402
+
+GIVEN = None
+
+PASSED = ('<testsuites tests="1" failures="0" errors="0"><testsuite tests="1">'
+          '<testcase name="Case" status="run" result="completed"/></testsuite></testsuites>')
+REPORTS = {
+    "passed": PASSED,
+    "failed": '<testsuites tests="1" failures="1" errors="0"><testsuite tests="1">'
+              '<testcase name="Case" status="run"><failure message="no"/></testcase></testsuite></testsuites>',
+    "cut short": PASSED[:70],
+    "no test": '<testsuites tests="0" failures="0" errors="0"></testsuites>',
+}
+
+# Each run the stand-in plays, in turn: its exit status, the report it
+# writes where GTEST_OUTPUT says (none: no report), and its stderr.
+FAKE_WINE = r"""#!/bin/sh
+[ "$1" = cmd ] && exit 0
+n=$(($(cat "$PLAN/count") + 1))
+echo "$n" >"$PLAN/count"
+printf '%s\n' "$GTEST_OUTPUT" >>"$PLAN/seen"
+echo "run $n says this"
+[ -f "$PLAN/err.$n" ] && cat "$PLAN/err.$n" >&2
+if [ -f "$PLAN/report.$n" ]; then
+  report=$(printf '%s' "${GTEST_OUTPUT#xml:Z:}" | tr '\\' /)
+  cp "$PLAN/report.$n" "$report"
+fi
+exit "$(cat "$PLAN/status.$n")"
+"""
+
+# A server that runs already, so that wine_run.sh starts none, and that
+# ends at the kill PLAN/kills_to_end says, not before: a wait for it before
+# then outlasts any timeout.
+FAKE_WINESERVER = r"""#!/bin/sh
+case "$1" in
+  -k) echo k >>"$PLAN/kills" ;;
+  -w) [ "$(wc -l <"$PLAN/kills")" -ge "$(cat "$PLAN/kills_to_end")" ] || exec sleep 600 ;;
+  *) exit 1 ;;
+esac
+"""
+
+# name: (the runs: status, report, stderr), the status wine_run.sh gives,
+# the runs it makes
+CASES = {
+    "a crash of Wine's after a whole passing report, then a clean run": (
+        [(139, "passed", ""), (0, "passed", "")], 0, 2),
+    "a crash of Wine's twice over": ([(139, "passed", ""), (139, "passed", "")], 139, 2),
+    "a crash after a failed test": ([(139, "failed", "")], 139, 1),
+    "a crash before any report": ([(139, None, "")], 139, 1),
+    "a crash while the report was written": ([(139, "cut short", "")], 139, 1),
+    "a crash after a report of no test": ([(139, "no test", "")], 139, 1),
+    "a crash after words on stderr": ([(139, "passed", "wine: Unhandled page fault\n")], 139, 1),
+    "a Windows exception after a whole passing report": ([(5, "passed", "")], 5, 1),
+    "a clean failing run": ([(1, "failed", "")], 1, 1),
+}
+
+
+class StandInsTest(unittest.TestCase):
+    def setUp(self):
+        self.out = pathlib.Path(GIVEN["OUT_DIR"])
+        shutil.rmtree(self.out, ignore_errors=True)
+        tools = self.out / "tools"
+        tools.mkdir(parents=True)
+        (tools / "wine").write_text(FAKE_WINE)
+        (tools / "wineserver").write_text(FAKE_WINESERVER)
+        for tool in tools.iterdir():
+            tool.chmod(0o755)
+        self.prefix = self.out / "wine" / "win64"
+        self.prefix.mkdir(parents=True)
+        (self.prefix / ".quorvane-ready").touch()
+        self.plan = self.out / "plan"
+        self.plan.mkdir()
+        self.environment = {k: v for k, v in os.environ.items() if k != "GTEST_OUTPUT"}
+        self.environment.update(PATH=f"{tools}:{os.environ['PATH']}", PLAN=str(self.plan))
+
+    def run_plan(self, runs, environment=None):
+        (self.plan / "count").write_text("0\n")
+        (self.plan / "seen").write_text("")
+        for n, (status, report, err) in enumerate(runs, 1):
+            (self.plan / f"status.{n}").write_text(f"{status}\n")
+            if report:
+                (self.plan / f"report.{n}").write_text(REPORTS[report])
+            if err:
+                (self.plan / f"err.{n}").write_text(err)
+        done = subprocess.run([GIVEN["WINE_RUN"], str(self.prefix), "program.exe"], capture_output=True,
+                              text=True, stdin=subprocess.DEVNULL, env=environment or self.environment)
+        return done, int((self.plan / "count").read_text())
+
+    def test_only_wines_own_crash_after_a_passing_report_is_run_again(self):
+        for name, (runs, status, made) in CASES.items():
+            with self.subTest(name):
+                for leftover in self.plan.iterdir():
+                    leftover.unlink()
+                done, count = self.run_plan(runs)
+                said = f"stdout:\n{done.stdout}\nstderr:\n{done.stderr}"
+                self.assertEqual((done.returncode, count), (status, made),
+                                 f"{name}: wine_run.sh gave {done.returncode} after {count} runs, "
+                                 f"not {status} after {made}\n{said}")
+                if made == 2:
+                    self.assertIn("Wine died by a segmentation fault after the program ended", done.stderr)
+                    self.assertEqual(done.stdout, "run 2 says this\n",
+                                     f"{name}: not the second run's output\n{said}")
+
+    def test_a_server_left_on_by_a_kill_is_killed_again_and_waited_for(self):
+        for kills_to_end in (1, 2):
+            with self.subTest(kills_to_end=kills_to_end):
+                (self.plan / "kills").write_text("")
+                (self.plan / "kills_to_end").write_text(f"{kills_to_end}\n")
+                code, output = checks.run_to_file([GIVEN["WINE_RUN"], str(self.prefix), "--stop"],
+                                                  self.out / "stop.txt", env=self.environment)
+                kills = len((self.plan / "kills").read_text().split())
+                self.assertEqual((code, kills), (0, kills_to_end),
+                                 f"a server that ends at kill {kills_to_end} was stopped with exit code {code} "
+                                 f"after {kills} kills: {output}")
+
+    def test_a_callers_own_report_is_left_where_it_asked(self):
+        asked = "xml:Z:\\elsewhere\\report.xml"
+        done, count = self.run_plan([(139, None, "")], dict(self.environment, GTEST_OUTPUT=asked))
+        self.assertEqual((self.plan / "seen").read_text(), asked + "\n",
+                         "the program was not given its caller's GTEST_OUTPUT")
+        self.assertEqual((done.returncode, count), (139, 1))
+
+
+if __name__ == "__main__":
+    GIVEN = checks.arguments(__doc__, ["WINE_RUN", "OUT_DIR"])
+    unittest.main()
