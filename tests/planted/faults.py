@@ -517,7 +517,7 @@ ROWS = [
           'running it again" >&2\n  run_program "$@"', 'running it again" >&2',
           ["wine_run_stand_ins"], all_of=["wine_run.sh gave 139 after 1 runs, not 139 after 2"]),
     Fault("wine_run_status_kept_from_the_first_run", "windows", "tests/wine/wine_run.sh",
-          '  status=0\n  wine "$@"', '  wine "$@"',
+          '  status=0\n  wine "$@"', '  : "${status:=0}"\n  wine "$@"',
           ["wine_run_stand_ins"], all_of=["then a clean run: wine_run.sh gave 139 after 2 runs"]),
     Fault("wine_run_overrides_the_callers_report", "windows", "tests/wine/wine_run.sh",
           '[ -n "${GTEST_OUTPUT:-}" ] || export GTEST_OUTPUT=', "export GTEST_OUTPUT=",
