@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""The runner of the planted faults over a table of its own
-(runner_rows.py), one row of each verdict: it reports the fault caught,
-the change no test sees not caught, and the control caught, and exits 1;
-and each of the table's controls held, not caught; run again over the
-same tree, the rows that were as they must be are kept. With a copy it
-cannot make (its folder holds a mount, which is never deleted through),
-it says so at once, its other copy takes the rows, and it exits 1. A control in a
-copy that does not build is not held, and fails the run.
+"""The runner of the planted faults over a table and a tree of its own
+(runner_rows.py, fixture/), one row of each verdict: it reports the fault
+caught, the change no test sees not caught, and the control caught, and
+exits 1; and each of the table's controls held, not caught, each a
+control of a kind the suite's table has; run again over the same tree,
+the rows that were as they must be are kept. With a copy it cannot make
+(its folder holds a mount, which is never deleted through), it says so at
+once, its other copy takes the rows, and it exits 1. A control in a copy
+that does not build is not held, and fails the run. The suite's own
+controls are rows of its own table, planted there.
 
-  runner_test.py SOURCE_DIR WORK_DIR [RunnerTest | BlockedCopyTest]"""
+  runner_test.py WORK_DIR [RunnerTest | BlockedCopyTest]"""
 import os
 import pathlib
 import subprocess
@@ -20,10 +22,22 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
 import source_copies  # noqa: E402
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import faults  # noqa: E402
+import runner_rows  # noqa: E402
 
 HERE = pathlib.Path(__file__).resolve().parent
 GIVEN = None
+
+
+def fixture(work):
+    """The fixture tree, at WORK/fixture, as a git work tree of one commit,
+    as the runner takes a tree."""
+    tree = work / "fixture"
+    source_copies.copy_sources(HERE / "fixture", tree)
+    identity = ["-c", "user.name=Quorvane tests", "-c", "user.email=tests@quorvane.invalid"]
+    for command in (["init", "-q"], ["add", "-A"], [*identity, "commit", "-q", "-m", "The fixture"]):
+        subprocess.run(["git", "-C", str(tree), *command], check=True, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL)
+    return tree
 
 
 class RunnerTest(unittest.TestCase):
@@ -31,11 +45,12 @@ class RunnerTest(unittest.TestCase):
         work = pathlib.Path(GIVEN["WORK_DIR"])
         checks.run_to_file(["rm", "-rf", "--one-file-system", str(work)], "/dev/null")
         work.mkdir(parents=True)
+        tree = fixture(work)
         code, output = checks.run_to_file(
-            [sys.executable, str(HERE / "plant.py"), GIVEN["SOURCE_DIR"], str(work / "runner"),
+            [sys.executable, str(HERE / "plant.py"), str(tree), str(work / "runner"),
              "--table", str(HERE / "runner_rows.py")], work / "output.txt")
         print(output)
-        held = [f"control held: {row.name}:" for row in faults.ROWS if row.control]
+        held = [f"control held: {row.name}:" for row in runner_rows.CONTROLS]
         for line in ["caught: a_fault_its_test_catches", "NOT CAUGHT: a_change_its_test_does_not_see",
                      "CONTROL CAUGHT: a_control_that_is_caught", *held]:
             self.assertIn(f"\n{line}", f"\n{output}", f"the runner did not report {line!r}")
@@ -43,9 +58,9 @@ class RunnerTest(unittest.TestCase):
                          "control caught")
         # Again over the same folder and the same tree: what was as it must
         # be is kept, and needs no copy.
-        kept = ["a_fault_its_test_catches", *(row.name for row in faults.ROWS if row.control)]
+        kept = ["a_fault_its_test_catches", *(row.name for row in runner_rows.CONTROLS)]
         code, output = checks.run_to_file(
-            [sys.executable, str(HERE / "plant.py"), GIVEN["SOURCE_DIR"], str(work / "runner"),
+            [sys.executable, str(HERE / "plant.py"), str(tree), str(work / "runner"),
              "--table", str(HERE / "runner_rows.py"), *kept], work / "again.txt")
         print(output)
         for name in kept:
@@ -56,8 +71,7 @@ class RunnerTest(unittest.TestCase):
     def test_a_control_in_a_copy_that_does_not_build_is_not_held(self):
         work = pathlib.Path(GIVEN["WORK_DIR"]) / "unbuilt"
         checks.run_to_file(["rm", "-rf", "--one-file-system", str(work)], "/dev/null")
-        sources = work / "sources"
-        source_copies.copy_sources(GIVEN["SOURCE_DIR"], sources)
+        sources = fixture(work)
         with open(sources / "CMakeLists.txt", "a") as listing:
             listing.write('message(FATAL_ERROR "a tree that does not configure")\n')
         code, output = checks.run_to_file(
@@ -77,6 +91,7 @@ class BlockedCopyTest(unittest.TestCase):
     def test_a_copy_that_cannot_be_made_is_said_and_leaves_no_other_waiting(self):
         work = pathlib.Path(GIVEN["WORK_DIR"]) / "unmade"
         checks.run_to_file(["rm", "-rf", "--one-file-system", str(work)], "/dev/null")
+        tree = fixture(work)
         # The first copy's folder holds a mount, so it is not deleted and
         # the copy is not made; the second copy waits for the first.
         mounted = work / "runner" / "native-0" / "mounted"
@@ -89,7 +104,7 @@ class BlockedCopyTest(unittest.TestCase):
         with open(log, "wb") as out:
             runner = subprocess.Popen(
                 ["unshare", "--mount", "--propagation", "private", "bash", "-c", script, "_",
-                 str(outside), str(mounted), sys.executable, str(HERE / "plant.py"), GIVEN["SOURCE_DIR"],
+                 str(outside), str(mounted), sys.executable, str(HERE / "plant.py"), str(tree),
                  str(work / "runner"), "--jobs", "4", "--table", str(HERE / "runner_rows.py"),
                  "a_fault_its_test_catches", "a_change_its_test_does_not_see"],
                 stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
@@ -115,7 +130,7 @@ class BlockedCopyTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    GIVEN = checks.arguments(__doc__, ["SOURCE_DIR", "WORK_DIR"])
+    GIVEN = checks.arguments(__doc__, ["WORK_DIR"])
     if sys.argv[1:] == ["BlockedCopyTest"]:
         if os.geteuid() != 0:
             print("skipped: the blocked copy needs root, for its mount")
