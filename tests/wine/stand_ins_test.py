@@ -48,11 +48,11 @@ exit "$(cat "$PLAN/status.$n")"
 
 # A server that runs already, so that wine_run.sh starts none, and that
 # ends at the kill PLAN/kills_to_end says, not before: a wait for it before
-# then outlasts any timeout.
+# then ends as one cut short by timeout does.
 FAKE_WINESERVER = r"""#!/bin/sh
 case "$1" in
   -k) echo k >>"$PLAN/kills" ;;
-  -w) [ "$(wc -l <"$PLAN/kills")" -ge "$(cat "$PLAN/kills_to_end")" ] || exec sleep 600 ;;
+  -w) [ "$(wc -l <"$PLAN/kills")" -ge "$(cat "$PLAN/kills_to_end")" ] || exit 124 ;;
   *) exit 1 ;;
 esac
 """

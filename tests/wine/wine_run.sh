@@ -150,7 +150,6 @@ trap 'rm -rf "$output"' EXIT
 [ -n "${GTEST_OUTPUT:-}" ] || export GTEST_OUTPUT="xml:Z:${output//\//\\}\\results.xml"
 # Runs the program; its status in status.
 run_program() {
-  rm -f "$output/results.xml"
   status=0
   wine "$@" >"$output/out" 2>"$output/err" </dev/null || status=$?
 }
