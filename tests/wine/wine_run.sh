@@ -155,11 +155,12 @@ run_program() {
 }
 run_program "$@"
 # Wine 8 itself now and then dies of a segmentation fault (status 139) as a
-# program ends. Where the program had written all its results, every test
-# passed, and nothing came to its stderr, no code of the program's was left
-# to run: the program is run once more, and that run is its verdict.
-# A crash of the program's own is a Windows exception, which Wine reports
-# on stderr and by the exception's code, not by 139.
+# process ends while another of its threads waits in the server, as
+# GoogleTest's watcher of a thread's locals does: that thread faults in
+# Wine's own signal handler. Where the program had written its whole report,
+# every test passed, and nothing came to its stderr, it is run once more,
+# and that run is its verdict. A crash of the program's own is a Windows
+# exception, which Wine reports on stderr and by the exception's code.
 if [ "$status" -eq 139 ] && [ ! -s "$output/err" ] &&
    python3 "$(dirname "${BASH_SOURCE[0]}")/results_passed.py" "$output/results.xml" >/dev/null 2>&1 </dev/null; then
   echo "wine_run.sh: Wine died by a segmentation fault after the program ended, its results written and every test passed; running it again" >&2
