@@ -82,12 +82,13 @@ def servers_within(root):
         try:
             if not entry.name.isdigit() or not (entry / "comm").read_text().startswith("wineserver"):
                 continue
+            # A server that has ended, and is not yet reaped, has no
+            # environment to read.
             settings = (entry / "environ").read_bytes().split(b"\0")
-            state = (entry / "stat").read_text().rsplit(")", 1)[1].split()[0]
         except OSError:
             continue
         prefix = next((s[len(b"WINEPREFIX="):] for s in settings if s.startswith(b"WINEPREFIX=")), None)
-        if state != "Z" and prefix and pathlib.Path(os.fsdecode(prefix)).resolve().is_relative_to(root):
+        if prefix and pathlib.Path(os.fsdecode(prefix)).resolve().is_relative_to(root):
             found.append(int(entry.name))
     return found
 
