@@ -491,6 +491,10 @@ ROWS = [
           ["wine_prefixes"], any_of=["share files", "file changed as we read it"],
           why="a link made to the template's files while another prefix is copied from it changes them under "
               "that copy"),
+    Fault("template_made_with_its_server_left_on", "windows", "tests/wine/wine_run.sh",
+          '  stop_server "$1" "$log"\n}', "}",
+          ["wine_prefixes"], all_of=["making a prefix left its server on"],
+          why="a template's server left on writes its registry while the template is copied"),
     Fault("template_cuts_none_of_wines_files", "windows", "tests/wine/placeholders.py",
           'MARK = b"Wine builtin DLL"', 'MARK = b"Wine builtin dll"',
           ["wine_prefixes"], all_of=["no file of Wine's own found below"]),
