@@ -201,6 +201,11 @@ ROWS = [
           ["planted_verdicts"], all_of=["the servers ended are not those whose prefix lies in the copy"],
           why="a server of a prefix whose folder went with its test writes its registry into the copy as it "
               "is deleted"),
+    Fault("runner_ends_servers_of_another_root", "native", "tests/planted/plant.py",
+          "        if (its_root.st_dev, its_root.st_ino) != (own.st_dev, own.st_ino):\n            continue\n", "",
+          ["planted_verdicts"], all_of=["a server in another root was taken for one of the copy's"],
+          why=".ci/run's two roots name their copies by the same paths: one root's table ended the other's "
+              "servers under their programs"),
     Fault("runner_reads_a_scripts_whole_output", "native", "tests/planted/plant.py",
           '"\\n".join(lines[-40:])', '"\\n".join(lines)',
           ["planted_verdicts"], all_of=["words printed long before a script's failure were taken"]),

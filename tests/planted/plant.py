@@ -73,19 +73,26 @@ def remove_tree(path):
         raise RuntimeError(removed.stderr.strip() or f"{path} was not deleted")
 
 
-def servers_within(root):
+def servers_within(root, processes=pathlib.Path("/proc")):
     """The process ids of the Wine servers whose prefix lies below ROOT, as
     their environment names it: a server outlives its program, and may
-    outlive its prefix's folder too."""
+    outlive its prefix's folder too. Only a server under this process's own
+    root folder counts: one in a root beside it (a chroot's) may name a
+    prefix by the same path. PROCESSES is where the system shows them."""
+    root = pathlib.Path(root).resolve()
+    own = os.stat("/")
     found = []
-    for entry in pathlib.Path("/proc").iterdir():
+    for entry in processes.iterdir():
         try:
             if not entry.name.isdigit() or not (entry / "comm").read_text().startswith("wineserver"):
                 continue
             # A server that has ended, and is not yet reaped, has no
             # environment to read.
             settings = (entry / "environ").read_bytes().split(b"\0")
+            its_root = os.stat(entry / "root")
         except OSError:
+            continue
+        if (its_root.st_dev, its_root.st_ino) != (own.st_dev, own.st_ino):
             continue
         prefix = next((s[len(b"WINEPREFIX="):] for s in settings if s.startswith(b"WINEPREFIX=")), None)
         if prefix and pathlib.Path(os.fsdecode(prefix)).resolve().is_relative_to(root):

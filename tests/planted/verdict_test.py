@@ -4,7 +4,7 @@ copy or a build: a named test that did not run is no catch, a script's
 failure is what it said last, a row is left unrun only where its test
 needs a mount namespace that the system refuses, and a run with a row
 never reported fails; a Wine server of a copy's prefix is ended before
-the copy is deleted, and no other; and a verdict is kept for the next run only while
+the copy is deleted, and no other, nor one in another root; and a verdict is kept for the next run only while
 nothing it could depend on has changed.
 
   verdict_test.py"""
@@ -112,6 +112,24 @@ class EndServersTest(unittest.TestCase):
             self.assertEqual(ended, {"copy/build/gone": True, "copy-beside": False},
                              "the servers ended are not those whose prefix lies in the copy")
             self.assertIn("outlived its stop", (folder / "log").read_text())
+
+
+    def test_a_server_in_another_root_is_left_however_its_prefix_is_named(self):
+        with tempfile.TemporaryDirectory() as folder:
+            folder = pathlib.Path(folder)
+            copy, beside = folder / "copy", folder / "a root beside"
+            beside.mkdir()
+            # Processes as the system shows them: two servers of a prefix
+            # named alike, one under this root, one under a root beside it.
+            processes = folder / "proc"
+            for pid, root in ((101, "/"), (102, beside)):
+                entry = processes / str(pid)
+                entry.mkdir(parents=True)
+                (entry / "comm").write_text("wineserver64\n")
+                (entry / "environ").write_bytes(b"WINEPREFIX=" + bytes(copy / "win64") + b"\0")
+                (entry / "root").symlink_to(root)
+            self.assertEqual(plant.servers_within(copy, processes), [101],
+                             "a server in another root was taken for one of the copy's")
 
 
 class KeptVerdictsTest(unittest.TestCase):
