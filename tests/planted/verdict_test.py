@@ -4,8 +4,9 @@ copy or a build: a named test that did not run is no catch, a script's
 failure is what it said last, a row is left unrun only where its test
 needs a mount namespace that the system refuses, and a run with a row
 never reported fails; a Wine server of a copy's prefix is ended before
-the copy is deleted, and no other, nor one in another root; and a verdict is kept for the next run only while
-nothing it could depend on has changed.
+the copy is deleted, and no other, nor one under another root; and a
+verdict is kept for the next run only while nothing it could depend on
+has changed.
 
   verdict_test.py"""
 import os
