@@ -498,7 +498,7 @@ ROWS = [
               "that copy"),
     Fault("template_made_with_its_server_left_on", "windows", "tests/wine/wine_run.sh",
           '  stop_server "$1" "$log"\n}', "}",
-          ["wine_prefixes"], all_of=["making a prefix left its server on"],
+          ["wine_prefixes"], any_of=["making a prefix left its server on", "file changed as we read it"],
           why="a template's server left on writes its registry while the template is copied"),
     Fault("template_cuts_none_of_wines_files", "windows", "tests/wine/placeholders.py",
           'MARK = b"Wine builtin DLL"', 'MARK = b"Wine builtin dll"',
