@@ -4,9 +4,9 @@ write: no file of a prefix is a link to one of its template's or of a
 sibling's; in one prefix, a program appends to the hosts file, copies a
 file over msvcrt.dll, and Wine updates the prefix as after an upgrade; the
 template and a sibling prefix are unchanged, and the sibling's programs
-still run. Two prefixes made at once make their template once, and leave
-no server on. And a copy of the template cut short is never taken for a
-prefix: the next run makes it again.
+still run. Two prefixes made at once make their template once. And a copy
+of the template cut short is never taken for a prefix: the next run makes
+it again.
 
   prefixes_test.py WINE_RUN OUT_DIR
     The test's prefixes are copies of a template of its own, made as the
@@ -66,12 +66,6 @@ class PrefixesTest(unittest.TestCase):
         for process, out in making:
             cls.made.append(process.wait())
             out.close()
-        # Made, the template and its copies have no server on: a kill finds
-        # none to end.
-        cls.servers_left = [str(prefix) for prefix in (cls.template, *cls.probes)
-                            if subprocess.call(["wineserver", "-k"], stdin=subprocess.DEVNULL,
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                               env=dict(cls.environment, WINEPREFIX=str(prefix))) == 0]
 
     def setUp(self):
         for probe, code in zip(self.probes, self.made):
@@ -83,9 +77,6 @@ class PrefixesTest(unittest.TestCase):
                        for log in [pathlib.Path(f"{probe}.log")] if log.exists())
         self.assertEqual(logs.count("placeholders.py: "), 1,
                          "two prefixes made at once each made their template:\n" + logs[-2000:])
-
-    def test_making_a_prefix_leaves_no_server_on(self):
-        self.assertEqual(self.servers_left, [], "making a prefix left its server on")
 
     def test_the_template_holds_no_whole_file_of_wines_own(self):
         whole = [str(p.relative_to(self.template)) for folder in placeholders.SYSTEM_FOLDERS

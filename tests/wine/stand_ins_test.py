@@ -5,7 +5,8 @@ and wineserver in a prefix made by hand, so no Wine runs here:
   ended: status 139, the program's GoogleTest report whole with every test
   passed, and nothing on its stderr. Any other end, a crash of the
   program's own among them, is the verdict as it came;
-- it stops a server that a first kill left on, and waits for it to end.
+- it stops a server that a first kill left on, and waits for it to end;
+  and a template is cut and copied only once its server has ended.
 
   stand_ins_test.py WINE_RUN OUT_DIR"""
 import os
@@ -34,6 +35,7 @@ REPORTS = {
 # writes where GTEST_OUTPUT says (none: no report), and its stderr.
 FAKE_WINE = r"""#!/bin/sh
 [ "$1" = cmd ] && exit 0
+[ "$1" = reg ] && echo reg >>"$PLAN/calls" && exit 0
 n=$(($(cat "$PLAN/count") + 1))
 echo "$n" >"$PLAN/count"
 printf '%s\n' "$GTEST_OUTPUT" >>"$PLAN/seen"
@@ -51,10 +53,25 @@ exit "$(cat "$PLAN/status.$n")"
 # then ends as one cut short by timeout does.
 FAKE_WINESERVER = r"""#!/bin/sh
 case "$1" in
-  -k) echo k >>"$PLAN/kills" ;;
-  -w) [ "$(wc -l <"$PLAN/kills")" -ge "$(cat "$PLAN/kills_to_end")" ] || exit 124 ;;
+  -k) echo k >>"$PLAN/kills"; echo kill >>"$PLAN/calls" ;;
+  -w) echo wait >>"$PLAN/calls"
+      [ "$(wc -l <"$PLAN/kills")" -ge "$(cat "$PLAN/kills_to_end")" ] || exit 124 ;;
   *) exit 1 ;;
 esac
+"""
+
+# A fresh prefix with one file of Wine's own in its system folder, as
+# placeholders.py finds them: the mark in its DOS stub, its headers' size.
+FAKE_WINEBOOT = r"""#!/usr/bin/env python3
+import os, pathlib, struct
+open(os.environ["PLAN"] + "/calls", "a").write("boot\n")
+image = bytearray(0x200)
+image[:2], image[0x40:0x50], image[0x80:0x84] = b"MZ", b"Wine builtin DLL", b"PE\0\0"
+struct.pack_into("<I", image, 0x3C, 0x80)
+struct.pack_into("<I", image, 0x80 + 84, 0x100)
+system = pathlib.Path(os.environ["WINEPREFIX"], "drive_c/windows/system32")
+system.mkdir(parents=True)
+(system / "kernel32.dll").write_bytes(image)
 """
 
 # name: (the runs: status, report, stderr), the status wine_run.sh gives,
@@ -81,6 +98,7 @@ class StandInsTest(unittest.TestCase):
         tools.mkdir(parents=True)
         (tools / "wine").write_text(FAKE_WINE)
         (tools / "wineserver").write_text(FAKE_WINESERVER)
+        (tools / "wineboot").write_text(FAKE_WINEBOOT)
         for tool in tools.iterdir():
             tool.chmod(0o755)
         self.prefix = self.out / "wine" / "win64"
@@ -130,6 +148,20 @@ class StandInsTest(unittest.TestCase):
                 self.assertEqual((code, kills), (0, kills_to_end),
                                  f"a server that ends at kill {kills_to_end} was stopped with exit code {code} "
                                  f"after {kills} kills: {output}")
+
+    def test_a_template_is_cut_and_copied_only_once_its_server_has_ended(self):
+        for name in ("kills", "calls"):
+            (self.plan / name).write_text("")
+        (self.plan / "kills_to_end").write_text("1\n")
+        made = self.out / "made" / "win64"
+        code, output = checks.run_to_file(
+            [GIVEN["WINE_RUN"], str(made), "--make"], self.out / "make.txt",
+            env=dict(self.environment, QUORVANE_WINE_TEMPLATES=str(self.out / "templates")))
+        calls = (self.plan / "calls").read_text().split()
+        self.assertEqual((code, calls), (0, ["boot", "reg", "reg", "kill", "wait"]),
+                         f"a template was made with exit code {code} by {calls}, not stopped and waited for "
+                         f"after Wine's last program in it: {output}")
+        self.assertTrue((made / "drive_c/windows/system32/kernel32.dll").is_file(), "the copy was not made")
 
     def test_a_callers_own_report_is_left_where_it_asked(self):
         asked = "xml:Z:\\elsewhere\\report.xml"
