@@ -12,12 +12,15 @@ and wineserver in a prefix made by hand, so no Wine runs here:
 import os
 import pathlib
 import shutil
+import struct
 import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import placeholders  # noqa: E402
 
 GIVEN = None
 
@@ -53,26 +56,33 @@ exit "$(cat "$PLAN/status.$n")"
 # then ends as one cut short by timeout does.
 FAKE_WINESERVER = r"""#!/bin/sh
 case "$1" in
-  -k) echo k >>"$PLAN/kills"; echo kill >>"$PLAN/calls" ;;
+  -k) echo kill >>"$PLAN/calls" ;;
   -w) echo wait >>"$PLAN/calls"
-      [ "$(wc -l <"$PLAN/kills")" -ge "$(cat "$PLAN/kills_to_end")" ] || exit 124 ;;
+      [ "$(grep -c kill "$PLAN/calls")" -ge "$(cat "$PLAN/kills_to_end")" ] || exit 124 ;;
   *) exit 1 ;;
 esac
 """
 
-# A fresh prefix with one file of Wine's own in its system folder, as
-# placeholders.py finds them: the mark in its DOS stub, its headers' size.
-FAKE_WINEBOOT = r"""#!/usr/bin/env python3
-import os, pathlib, struct
-open(os.environ["PLAN"] + "/calls", "a").write("boot\n")
-image = bytearray(0x200)
-image[:2], image[0x40:0x50], image[0x80:0x84] = b"MZ", b"Wine builtin DLL", b"PE\0\0"
-struct.pack_into("<I", image, 0x3C, 0x80)
-struct.pack_into("<I", image, 0x80 + 84, 0x100)
-system = pathlib.Path(os.environ["WINEPREFIX"], "drive_c/windows/system32")
-system.mkdir(parents=True)
-(system / "kernel32.dll").write_bytes(image)
+# A fresh prefix with one file of Wine's own in its system folder
+# (PLAN/kernel32.dll, from wine_image).
+FAKE_WINEBOOT = r"""#!/bin/sh
+echo boot >>"$PLAN/calls"
+mkdir -p "$WINEPREFIX/drive_c/windows/system32"
+cp "$PLAN/kernel32.dll" "$WINEPREFIX/drive_c/windows/system32/"
 """
+
+
+def wine_image():
+    """An image placeholders.py takes for Wine's own: its mark in the DOS
+    stub, and its headers, a part of the file, sized."""
+    image = bytearray(0x200)
+    new_header = 0x80
+    image[:2] = b"MZ"
+    image[placeholders.MARK_OFFSET:placeholders.MARK_OFFSET + len(placeholders.MARK)] = placeholders.MARK
+    struct.pack_into("<I", image, placeholders.NEW_HEADER_OFFSET, new_header)
+    image[new_header:new_header + 4] = b"PE\0\0"
+    struct.pack_into("<I", image, new_header + placeholders.SIZE_OF_HEADERS, 0x100)
+    return bytes(image)
 
 # name: (the runs: status, report, stderr), the status wine_run.sh gives,
 # the runs it makes
@@ -140,19 +150,19 @@ class StandInsTest(unittest.TestCase):
     def test_a_server_left_on_by_a_kill_is_killed_again_and_waited_for(self):
         for kills_to_end in (1, 2):
             with self.subTest(kills_to_end=kills_to_end):
-                (self.plan / "kills").write_text("")
+                (self.plan / "calls").write_text("")
                 (self.plan / "kills_to_end").write_text(f"{kills_to_end}\n")
                 code, output = checks.run_to_file([GIVEN["WINE_RUN"], str(self.prefix), "--stop"],
                                                   self.out / "stop.txt", env=self.environment)
-                kills = len((self.plan / "kills").read_text().split())
+                kills = (self.plan / "calls").read_text().split().count("kill")
                 self.assertEqual((code, kills), (0, kills_to_end),
                                  f"a server that ends at kill {kills_to_end} was stopped with exit code {code} "
                                  f"after {kills} kills: {output}")
 
     def test_a_template_is_cut_and_copied_only_once_its_server_has_ended(self):
-        for name in ("kills", "calls"):
-            (self.plan / name).write_text("")
+        (self.plan / "calls").write_text("")
         (self.plan / "kills_to_end").write_text("1\n")
+        (self.plan / "kernel32.dll").write_bytes(wine_image())
         made = self.out / "made" / "win64"
         code, output = checks.run_to_file(
             [GIVEN["WINE_RUN"], str(made), "--make"], self.out / "make.txt",
