@@ -8,9 +8,10 @@ from the rest: build output, the interpreter's caches), with its mode;
 the commits, tags and index that the clones see; the table; the packages
 installed on the machine and the tools in the tree's build folder; the
 interpreter and the kernel; and what the run may do, its user,
-capabilities and system call filter, and its environment. A change to any of them plants every row
-again. Only rows as they must be are kept: a row not caught, a control
-caught or a row not run here is always run again."""
+capabilities and system call filter, and its environment. A change to
+any of them plants every row again. Only rows as they must be are kept:
+a row not caught, a control caught or a row not run here is always run
+again."""
 import hashlib
 import json
 import os

@@ -104,7 +104,6 @@ def end_servers_within(root, log):
     """Each Wine server whose prefix lies below ROOT ended by its id, and
     waited for, each said in LOG: those a stop through their prefix missed,
     before ROOT is deleted."""
-    root = pathlib.Path(root).resolve()
     left = servers_within(root)
     with open(log, "a") as out:
         for pid in left:

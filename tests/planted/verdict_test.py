@@ -114,7 +114,6 @@ class EndServersTest(unittest.TestCase):
                              "the servers ended are not those whose prefix lies in the copy")
             self.assertIn("outlived its stop", (folder / "log").read_text())
 
-
     def test_a_server_in_another_root_is_left_however_its_prefix_is_named(self):
         with tempfile.TemporaryDirectory() as folder:
             folder = pathlib.Path(folder)
