@@ -5,11 +5,13 @@
 #   DIST/Quorvane-VERSION-win32-tests.zip  the test kit, with the same DLL
 #   DIST/SHA256SUMS                        covering both zips
 #
-#   scripts/release/pack.sh BUILD_DIR DIST_DIR
+#   scripts/release/pack.sh BUILD_DIR DIST_DIR [ZIPS_DIR]
 #
 # Run so, it packs BUILD_DIR, a build of the package or windows preset,
-# unsigned, as the tests do with their own build. scripts/package.sh
-# sources it, and packs its fresh build, signed if it was asked to.
+# unsigned, as the tests do with their own build; with ZIPS_DIR, a zip of
+# the same files as one zipped before is copied from there
+# (scripts/zip_tree.py). scripts/package.sh sources it, and packs its fresh
+# build, signed if it was asked to.
 set -euo pipefail
 
 # FOLDER's SHA256SUMS, of the files named, or of all its own files, as
@@ -22,10 +24,10 @@ write_sums() {
   mv "$scratch/sums" "$folder/SHA256SUMS"
 }
 
-# pack BUILD_DIR DIST_DIR: the zips and their sums moved into DIST_DIR
-# only once all are written.
+# pack BUILD_DIR DIST_DIR [ZIPS_DIR]: the zips and their sums moved into
+# DIST_DIR only once all are written.
 pack() {
-  local build=$1 dist=$2 version
+  local build=$1 dist=$2 reused=${3:-} version
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
   [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
   [ -f "$build/Quorvane.lib" ] || fail "llvm-dlltool made no Quorvane.lib"
@@ -41,8 +43,8 @@ pack() {
   write_sums "$kit"
   local release_zip=Quorvane-$version-win32.zip kit_zip=Quorvane-$version-win32-tests.zip
   mkdir "$packed"
-  python3 scripts/zip_tree.py "$stage" "$packed/$release_zip"
-  python3 scripts/zip_tree.py "$kit" "$packed/$kit_zip"
+  python3 scripts/zip_tree.py "$stage" "$packed/$release_zip" ${reused:+"$reused"}
+  python3 scripts/zip_tree.py "$kit" "$packed/$kit_zip" ${reused:+"$reused"}
   write_sums "$packed" "$release_zip" "$kit_zip"
 
   mkdir -p "$dist"
@@ -55,13 +57,15 @@ source "$here/build_info.sh"
 source "$here/sign.sh"
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
-  [ $# -eq 2 ] || { echo "usage: scripts/release/pack.sh BUILD_DIR DIST_DIR" >&2; exit 2; }
+  [ $# -eq 2 ] || [ $# -eq 3 ] ||
+    { echo "usage: scripts/release/pack.sh BUILD_DIR DIST_DIR [ZIPS_DIR]" >&2; exit 2; }
   build=$(realpath "$1")
   dist=$(realpath -m "$2")
+  reused=${3:+$(realpath -m "$3")}
   cd "$here/../.."
   fail() { echo "pack.sh: $1" >&2; exit 1; }
   signing=
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
-  pack "$build" "$dist"
+  pack "$build" "$dist" "$reused"
 fi

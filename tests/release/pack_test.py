@@ -3,9 +3,11 @@
 scripts/release/pack.sh as package.sh packs its own build: the zips and
 their SHA256SUMS in DIST_DIR, the release unpacked in UNPACKED_DIR, for the
 tests that use them. Its sums must check, and its DLL must be the one the
-other tests ran.
+other tests ran. Its zips are kept in ZIPS_DIR, from which the next pack of
+the same files takes them (scripts/zip_tree.py).
 
-  pack_test.py SOURCE_DIR BUILD_DIR TESTED_DLL DIST_DIR UNPACKED_DIR [unittest arguments]"""
+  pack_test.py SOURCE_DIR BUILD_DIR TESTED_DLL DIST_DIR UNPACKED_DIR ZIPS_DIR [unittest arguments]"""
+import hashlib
 import pathlib
 import shutil
 import sys
@@ -18,6 +20,10 @@ import archives  # noqa: E402
 GIVEN = None
 
 
+def digest(path):
+    return hashlib.sha256(path.read_bytes()).digest()
+
+
 class PackTest(unittest.TestCase):
     def test_the_build_packed_is_the_release_of_the_tested_dll(self):
         dist, unpacked = pathlib.Path(GIVEN["DIST_DIR"]), pathlib.Path(GIVEN["UNPACKED_DIR"])
@@ -25,7 +31,7 @@ class PackTest(unittest.TestCase):
             shutil.rmtree(old, ignore_errors=True)
         code, output = checks.run_to_file(
             [str(pathlib.Path(GIVEN["SOURCE_DIR"]) / "scripts/release/pack.sh"), GIVEN["BUILD_DIR"],
-             str(dist)], dist.parent / "pack.log")
+             str(dist), GIVEN["ZIPS_DIR"]], dist.parent / "pack.log")
         self.assertEqual(code, 0, f"pack.sh failed\n{output}")
         self.assertTrue(archives.sums_check(dist), "dist/SHA256SUMS does not check")
         release_zip, = dist.glob("Quorvane-*-win32.zip")
@@ -34,8 +40,12 @@ class PackTest(unittest.TestCase):
         self.assertEqual((unpacked / "bin/Quorvane.dll").read_bytes(),
                          pathlib.Path(GIVEN["TESTED_DLL"]).read_bytes(),
                          "the release's DLL is not the one the tests ran")
+        kept = {digest(z) for z in pathlib.Path(GIVEN["ZIPS_DIR"]).glob("*.zip")}
+        for packed in dist.glob("*.zip"):
+            self.assertTrue(digest(packed) in kept, f"{packed.name} is not kept for the next pack")
 
 
 if __name__ == "__main__":
-    GIVEN = checks.arguments(__doc__, ["SOURCE_DIR", "BUILD_DIR", "TESTED_DLL", "DIST_DIR", "UNPACKED_DIR"])
+    GIVEN = checks.arguments(__doc__, ["SOURCE_DIR", "BUILD_DIR", "TESTED_DLL", "DIST_DIR", "UNPACKED_DIR",
+                                       "ZIPS_DIR"])
     unittest.main()
