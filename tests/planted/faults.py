@@ -101,6 +101,10 @@ KIT_NARROWED = (("QUORVANE_KIT_GTEST_FILTER", "-LimitsTest.EachCaseGivesWhatTheP
                 ("QUORVANE_KIT_BENCH_SECONDS", "0.5"))
 # The environment each label gives a row's tests.
 NARROWED = {"kit": KIT_NARROWED}
+# A row of the signing tests whose fault shows in the signing that works
+# runs that part alone, without the refusals before it, one of which builds
+# the release (tests/release/signing_test.py).
+SIGNED_ONLY = (("QUORVANE_SIGNING_PART", "signed"),)
 # The label of a test that sees only what is committed.
 CLONES = "clones"
 
@@ -602,13 +606,16 @@ ROWS = [
           ["kit_planted_failures"], all_of=["not a count with the 5 planted failures"]),
     Fault("signing_secret_left_to_the_build", "windows", "scripts/package.sh",
           "unset QUORVANE_SIGN_PASSWORD QUORVANE_SIGN_PIN\n", "",
-          ["release_signing"], all_of=["a secret was in the environment of the build or its tools"]),
+          ["release_signing"], all_of=["a secret was in the environment of the build or its tools"],
+          environment=SIGNED_ONLY),
     Fault("signing_pin_left_to_the_build", "windows", "scripts/package.sh",
           "unset QUORVANE_SIGN_PASSWORD QUORVANE_SIGN_PIN\n", "unset QUORVANE_SIGN_PASSWORD\n",
-          ["release_signing_pkcs11"], all_of=["a secret was in the environment of the build or its tools"]),
+          ["release_signing_pkcs11"], all_of=["a secret was in the environment of the build or its tools"],
+          environment=SIGNED_ONLY),
     Fault("signing_secret_under_another_name", "windows", "scripts/package.sh",
           "secret=\n\nscripts/install-deps.sh", "export SIGNING_SECRET=$secret\n\nscripts/install-deps.sh",
-          ["release_signing"], all_of=["a secret was in the environment of the build or its tools"]),
+          ["release_signing"], all_of=["a secret was in the environment of the build or its tools"],
+          environment=SIGNED_ONLY),
     Fault("signing_watch_blind_to_other_names", "native", "tests/release/watched_tool.py",
           'if name.startswith("QUORVANE_SIGN_") or secret in value]', 'if name.startswith("QUORVANE_SIGN_")]',
           ["release_signing_watch"], all_of=["the secret under another name: the watch noted in environments"]),
@@ -646,15 +653,18 @@ ROWS = [
           '  write_sums "$stage"\n  [ -z "$signing" ] || sign_release "$stage/bin/Quorvane.dll"\n'
           '  # The kit tests the very file that ships.\n'
           '  cp "$stage/bin/Quorvane.dll" "$kit/Quorvane.dll"\n',
-          ["release_signing"], all_of=["the signed zip's sums do not check"]),
+          ["release_signing"], all_of=["the signed zip's sums do not check"],
+          environment=SIGNED_ONLY),
     Fault("signing_secret_readable_by_others", "windows", "scripts/package.sh",
           "(umask 077 && printf '%s' \"$secret\" >\"$secret_file\")",
           "(umask 022 && printf '%s' \"$secret\" >\"$secret_file\")",
-          ["release_signing"], all_of=["readable by others than its owner"]),
+          ["release_signing"], all_of=["readable by others than its owner"],
+          environment=SIGNED_ONLY),
     Fault("signing_build_not_watched", "windows", "tests/release/signing_test.py",
           'for tool in ("osslsigncode", "openssl", "cmake"):', 'for tool in ("osslsigncode", "openssl"):',
           ["release_signing"], all_of=["the build ran no cmake that was watched"],
-          why="a watch that misses the build would see no secret there"),
+          why="a watch that misses the build would see no secret there",
+          environment=SIGNED_ONLY),
     Fault("every_build_a_development_build", "windows", "scripts/release/build_info.sh",
           'if [ "$commit" != unknown ] && [ "$changed" = no ] &&',
           'if false && [ "$commit" != unknown ] && [ "$changed" = no ] &&',
@@ -678,10 +688,12 @@ ROWS = [
           environment=(("QUORVANE_BUILD_INFO_COPIES", "other-tag"),)),
     Fault("file_signature_said_to_be_a_token", "windows", "scripts/release/build_info.sh",
           '$([ "$signing" = pkcs12 ] && echo PKCS#12 file', '$([ "$signing" = pkcs11 ] && echo PKCS#12 file',
-          ["release_signing"], all_of=["BUILD-INFO.txt does not say how the DLL is signed"]),
+          ["release_signing"], all_of=["BUILD-INFO.txt does not say how the DLL is signed"],
+          environment=SIGNED_ONLY),
     Fault("token_signature_misnamed", "windows", "scripts/release/build_info.sh",
           "|| echo PKCS#11 token)", "|| echo PKCS#11 module)",
-          ["release_signing_pkcs11"], all_of=["BUILD-INFO.txt does not say how the DLL is signed"]),
+          ["release_signing_pkcs11"], all_of=["BUILD-INFO.txt does not say how the DLL is signed"],
+          environment=SIGNED_ONLY),
     Fault("empty_password_taken_for_none", "windows", "scripts/package.sh",
           '[ -n "${!secret_name+set}" ]', '[ -n "${!secret_name:-}" ]',
           ["release_signing"], all_of=["no clear message for an empty password"]),
@@ -776,7 +788,8 @@ ROWS = [
           ["kit_workflow_runners"], all_of=["for a private repository the runners are"]),
     Fault("signing_password_on_a_command_line", "windows", "scripts/release/sign.sh",
           '-readpass "$secret_file"', '-pass "$(cat "$secret_file")"',
-          ["release_signing"], all_of=["a secret was on a command line"]),
+          ["release_signing"], all_of=["a secret was on a command line"],
+          environment=SIGNED_ONLY),
     Fault("old_package_kept_after_a_refusal", "windows", "scripts/package.sh",
           "rm -rf dist/Quorvane-*-win32.zip dist/Quorvane-*-win32-tests.zip dist/SHA256SUMS\n"
           '[ -z "$secret_name" ]',
@@ -813,7 +826,8 @@ ROWS = [
           ["kit_planted_failures"], all_of=["a failure's XML does not hold what failed", "the check's message"]),
     Fault("tampering_changes_nothing", "windows", "tests/release/signing_test.py",
           "tampered[TAMPERED_OFFSET] ^= 0xFF", "tampered[TAMPERED_OFFSET] ^= 0x00",
-          ["release_signing"], all_of=["a changed byte still verifies"]),
+          ["release_signing"], all_of=["a changed byte still verifies"],
+          why="run whole, as the suite runs it: the signing that works is part of that run"),
     Fault("kit_crash_counted_as_passed", "windows", "tests/kit/program_runs.cpp",
           "std::atoi(exit_text.c_str()) != 0 &&",
           "std::atoi(exit_text.c_str()) > 0 &&",

@@ -16,7 +16,11 @@ build or its tools.
   signing_test.py token SOURCE_DIR UNPACKED OUT_DIR
     --sign-pkcs11 with a key held in a SoftHSM2 token made here, in a
     folder of its own. A wrong PIN, a PIN in the key's URI in any form,
-    and no module are refused."""
+    and no module are refused.
+
+QUORVANE_SIGNING_PART=signed runs the signing that works alone, without
+the refusals: a row of the table of planted faults whose fault shows there
+runs so."""
 import os
 import pathlib
 import shutil
@@ -74,6 +78,9 @@ class SigningTest(unittest.TestCase):
         source_copies.copy_sources(GIVEN["SOURCE_DIR"], self.copy)
         self.log = self.out / "package.log"
         self.base = {name: value for name, value in os.environ.items() if name not in SETTINGS}
+        part = os.environ.get("QUORVANE_SIGNING_PART")
+        self.assertIn(part, (None, "signed"), "QUORVANE_SIGNING_PART names no part")
+        self.refusals = part is None
 
     def checked(self, what, code, output):
         self.assertEqual(code, 0, f"{what} failed\n{output}")
@@ -175,17 +182,18 @@ class FileSigning(SigningTest):
              "-out", str(out / "certificate.pfx")], out / "pkcs12.log"))
         pfx = str(out / "certificate.pfx")
         password = {"QUORVANE_SIGN_PASSWORD": self.secret}
-        self.refused("a missing certificate", "no certificate at", password,
-                     "--sign", str(out / "missing.pfx"))
-        self.refused("a wrong password", "the wrong password",
-                     {"QUORVANE_SIGN_PASSWORD": "not the password"}, "--sign", pfx)
-        self.refused("no password", "QUORVANE_SIGN_PASSWORD is not set", {}, "--sign", pfx)
-        self.refused("an empty password", "the wrong password", {"QUORVANE_SIGN_PASSWORD": ""},
-                     "--sign", pfx)
-        # A failure of the signing itself, after every early check has passed.
-        self.refused("a time-stamp server that does not answer", "signing failed",
-                     dict(password, QUORVANE_TIMESTAMP_URL=f"http://127.0.0.1:{closed_port()}"),
-                     "--sign", pfx)
+        if self.refusals:
+            self.refused("a missing certificate", "no certificate at", password,
+                         "--sign", str(out / "missing.pfx"))
+            self.refused("a wrong password", "the wrong password",
+                         {"QUORVANE_SIGN_PASSWORD": "not the password"}, "--sign", pfx)
+            self.refused("no password", "QUORVANE_SIGN_PASSWORD is not set", {}, "--sign", pfx)
+            self.refused("an empty password", "the wrong password", {"QUORVANE_SIGN_PASSWORD": ""},
+                         "--sign", pfx)
+            # A failure of the signing itself, after every early check has passed.
+            self.refused("a time-stamp server that does not answer", "signing failed",
+                         dict(password, QUORVANE_TIMESTAMP_URL=f"http://127.0.0.1:{closed_port()}"),
+                         "--sign", pfx)
 
         signed = self.signed(password, "--sign", pfx)
         run = out / "run"
@@ -235,19 +243,20 @@ class TokenSigning(SigningTest):
         private_file(pin_file, self.secret)
         module, pin = {"QUORVANE_PKCS11_MODULE": str(MODULE)}, {"QUORVANE_SIGN_PIN": self.secret}
         value = self.secret
-        for with_pin in (f"{uri};pin-value={value}", f"{uri}?pin-value={value}",
-                         f"{uri};pin-source=file:{pin_file}", f"{uri}?pin-source=file:{pin_file}",
-                         f"{uri}?module-name=softhsm2&pin-value={value}",
-                         f"{uri};PIN-VALUE={value}", f"{uri};pin%2Dvalue={value}",
-                         f"{uri}?%70in-source={pin_file}"):
-            self.refused(f"a PIN in the URI {with_pin}", "must not carry the PIN",
-                         dict(module, **pin), "--sign-pkcs11", with_pin, certificate)
-        self.refused("no module", "QUORVANE_PKCS11_MODULE is not set", pin,
-                     "--sign-pkcs11", uri, certificate)
-        self.refused("no PIN", "QUORVANE_SIGN_PIN is not set", module,
-                     "--sign-pkcs11", uri, certificate)
-        self.refused("a wrong PIN", "the token refused",
-                     dict(module, QUORVANE_SIGN_PIN="999999"), "--sign-pkcs11", uri, certificate)
+        if self.refusals:
+            for with_pin in (f"{uri};pin-value={value}", f"{uri}?pin-value={value}",
+                             f"{uri};pin-source=file:{pin_file}", f"{uri}?pin-source=file:{pin_file}",
+                             f"{uri}?module-name=softhsm2&pin-value={value}",
+                             f"{uri};PIN-VALUE={value}", f"{uri};pin%2Dvalue={value}",
+                             f"{uri}?%70in-source={pin_file}"):
+                self.refused(f"a PIN in the URI {with_pin}", "must not carry the PIN",
+                             dict(module, **pin), "--sign-pkcs11", with_pin, certificate)
+            self.refused("no module", "QUORVANE_PKCS11_MODULE is not set", pin,
+                         "--sign-pkcs11", uri, certificate)
+            self.refused("no PIN", "QUORVANE_SIGN_PIN is not set", module,
+                         "--sign-pkcs11", uri, certificate)
+            self.refused("a wrong PIN", "the token refused",
+                         dict(module, QUORVANE_SIGN_PIN="999999"), "--sign-pkcs11", uri, certificate)
         self.signed(dict(module, **pin), "--sign-pkcs11", uri, certificate)
 
 
