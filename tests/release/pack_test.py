@@ -29,6 +29,8 @@ class PackTest(unittest.TestCase):
         dist, unpacked = pathlib.Path(GIVEN["DIST_DIR"]), pathlib.Path(GIVEN["UNPACKED_DIR"])
         for old in (dist, unpacked):
             shutil.rmtree(old, ignore_errors=True)
+        zips = pathlib.Path(GIVEN["ZIPS_DIR"])
+        before = {z.name: z.stat().st_mtime_ns for z in zips.glob("*.zip")}
         code, output = checks.run_to_file(
             [str(pathlib.Path(GIVEN["SOURCE_DIR"]) / "scripts/release/pack.sh"), GIVEN["BUILD_DIR"],
              str(dist), GIVEN["ZIPS_DIR"]], dist.parent / "pack.log")
@@ -40,9 +42,10 @@ class PackTest(unittest.TestCase):
         self.assertEqual((unpacked / "bin/Quorvane.dll").read_bytes(),
                          pathlib.Path(GIVEN["TESTED_DLL"]).read_bytes(),
                          "the release's DLL is not the one the tests ran")
-        kept = {digest(z) for z in pathlib.Path(GIVEN["ZIPS_DIR"]).glob("*.zip")}
+        # Made or taken by this pack: an earlier one may have kept the same.
+        used = {digest(z) for z in zips.glob("*.zip") if before.get(z.name) != z.stat().st_mtime_ns}
         for packed in dist.glob("*.zip"):
-            self.assertTrue(digest(packed) in kept, f"{packed.name} is not kept for the next pack")
+            self.assertTrue(digest(packed) in used, f"{packed.name} is not kept for the next pack")
 
 
 if __name__ == "__main__":
