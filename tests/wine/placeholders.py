@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
-"""Cuts each of Wine's own DLLs and programs in PREFIX's system folders to
-its headers, in place. Wine marks the files it puts there as its own
-("Wine builtin DLL" in the DOS stub); when a program loads one, Wine reads
-its headers, sees the mark and loads its installed copy instead, so the
-rest of the file is never read. What is not marked (code page tables, the
-hosts file) is left whole. Prints how many files it cut and the bytes
-left.
+"""Cuts each of Wine's own DLLs and programs in PREFIX's drive C to its
+headers, in place: those of the system folders, and the programs,
+side-by-side assemblies and drivers beside them. Wine marks the files it
+puts there as its own ("Wine builtin DLL" in the DOS stub); when a program
+loads one, Wine reads its headers, sees the mark and loads its installed
+copy instead, so the rest of the file is never read. What is not marked
+(code page tables, the hosts file), and what Wine reads as data rather
+than loads (a theme), is left whole. Prints how many files it cut and the
+bytes left.
 
   placeholders.py PREFIX"""
 import pathlib
 import struct
 import sys
 
-SYSTEM_FOLDERS = ("drive_c/windows/system32", "drive_c/windows/syswow64")
+DRIVE_C = "drive_c"
+# A theme's resources are read from its file, which is mapped as it is.
+READ_AS_DATA = (".msstyles",)
 MARK = b"Wine builtin DLL"
 # Where the DOS stub holds the mark, and where the headers' size stands:
 # e_lfanew, then the optional header's SizeOfHeaders, at the same place in
@@ -38,17 +42,15 @@ def main():
         sys.exit(__doc__)
     prefix = pathlib.Path(sys.argv[1])
     cut = kept = 0
-    for folder in SYSTEM_FOLDERS:
-        for path in sorted((prefix / folder).rglob("*")):
-            if path.is_symlink() or not path.is_file():
-                continue
-            headers = headers_of_a_wine_file(path.read_bytes())
-            if headers is not None:
-                path.write_bytes(headers)
-                cut += 1
-            kept += path.stat().st_size
-    print(f"placeholders.py: {cut} files of Wine's own cut to their headers; {kept} bytes left in "
-          f"{', '.join(SYSTEM_FOLDERS)}")
+    for path in sorted((prefix / DRIVE_C).rglob("*")):
+        if path.is_symlink() or not path.is_file():
+            continue
+        headers = None if path.suffix in READ_AS_DATA else headers_of_a_wine_file(path.read_bytes())
+        if headers is not None:
+            path.write_bytes(headers)
+            cut += 1
+        kept += path.stat().st_size
+    print(f"placeholders.py: {cut} files of Wine's own cut to their headers; {kept} bytes left in {DRIVE_C}")
     if cut == 0:
         sys.exit(f"placeholders.py: no file of Wine's own found below {prefix}")
     return 0

@@ -43,13 +43,19 @@ def files_of(folder):
             if p.is_file() and not p.is_symlink() for s in [p.stat()]}
 
 
+def cut_to_its_headers(data):
+    """Whether DATA is an image of Wine's own that holds its headers alone:
+    one byte more, and they are all of it."""
+    return placeholders.headers_of_a_wine_file(data + b"\0") == data
+
+
 class PrefixesTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.out = pathlib.Path(GIVEN["OUT_DIR"])
         checks.run_to_file(["rm", "-rf", "--one-file-system", str(cls.out)], "/dev/null")
         cls.out.mkdir(parents=True)
-        # Copies of a template are a few hundred megabytes: gone at the end.
+        # Copies of a template are tens of megabytes each: gone at the end.
         cls.addClassCleanup(checks.run_to_file, ["rm", "-rf", "--one-file-system", str(cls.out)],
                             "/dev/null")
         # A template of the test's own, made as the tree's is, by the first
@@ -79,10 +85,13 @@ class PrefixesTest(unittest.TestCase):
                          "two prefixes made at once each made their template:\n" + logs[-2000:])
 
     def test_the_template_holds_no_whole_file_of_wines_own(self):
-        whole = [str(p.relative_to(self.template)) for folder in placeholders.SYSTEM_FOLDERS
-                 for p in (self.template / folder).rglob("*") if p.is_file() and not p.is_symlink()
+        files = [p for p in self.template.rglob("*") if p.is_file() and not p.is_symlink()]
+        whole = [str(p.relative_to(self.template)) for p in files if p.suffix not in placeholders.READ_AS_DATA
                  and placeholders.headers_of_a_wine_file(p.read_bytes()) is not None]
         self.assertEqual(whole, [], "files of Wine's own still whole in the template")
+        cut = [str(p.relative_to(self.template)) for p in files
+               if p.suffix in placeholders.READ_AS_DATA and cut_to_its_headers(p.read_bytes())]
+        self.assertEqual(cut, [], "a theme, which Wine reads as data, was cut")
 
     def prefix(self, name):
         """A prefix of this test's own, copied from its template, and how

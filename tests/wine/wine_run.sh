@@ -91,11 +91,11 @@ template_of() {
 }
 
 # A template made at DIR: a fresh prefix whose files of Wine's own in its
-# system folders, most of its 1.3 GB, are cut to their headers
-# (placeholders.py), which is all Wine reads of them before it loads its
-# own. Its copies are then a tenth of the size, and each is whole: no
-# prefix shares a file with another or with its template, so no program,
-# even as root, writes what another prefix has, and none needs a mount.
+# drive C, most of its 1.3 GB, are cut to their headers (placeholders.py),
+# which is all Wine reads of them before it loads its own. Its copies are
+# then a few tens of megabytes, and each is whole: no prefix shares a file
+# with another or with its template, so no program, even as root, writes
+# what another prefix has, and none needs a mount.
 #   make_template DIR
 make_template() {
   fresh_prefix "$1"
