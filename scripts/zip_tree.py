@@ -4,10 +4,10 @@ sorted order, one fixed timestamp, fixed permissions, no extra fields.
 
 Usage: zip_tree.py FOLDER ZIP [REUSED_DIR]
 
-With REUSED_DIR, a zip made before of the same files is copied from there
-rather than made again: a zip is made of the files' names and bytes, this
-script and the Python and zlib it runs, and nothing else. The zips it
-makes are kept there, the last used of them at most.
+With REUSED_DIR, a zip made before of the same files, by their names and
+bytes, with this same script under the same Python and zlib, is copied
+from there rather than made again: its bytes follow from those alone. The
+zips it makes are kept there, the last used of them at most.
 """
 import hashlib
 import os
