@@ -102,8 +102,9 @@ KIT_NARROWED = (("QUORVANE_KIT_GTEST_FILTER", "-LimitsTest.EachCaseGivesWhatTheP
 # The environment each label gives a row's tests.
 NARROWED = {"kit": KIT_NARROWED}
 # A row of the signing tests whose fault shows in the signing that works
-# runs that part alone, without the refusals before it, one of which builds
-# the release (tests/release/signing_test.py).
+# runs that part alone, without the refusals before it: a run of
+# package.sh each, and for a key in a file one that builds the release
+# (tests/release/signing_test.py).
 SIGNED_ONLY = (("QUORVANE_SIGNING_PART", "signed"),)
 # The label of a test that sees only what is committed.
 CLONES = "clones"
