@@ -3,7 +3,9 @@
  * Windows has only one), then deletes them.
  *   sample_host.exe [KEY]
  * KEY, below HKEY_LOCAL_MACHINE, is "Software\Quorvane Sample" unless
- * given. */
+ * given. It loads the DLL beside it. From the unpacked release's folder:
+ *   i686-w64-mingw32-gcc -Iinclude -o bin/sample_host.exe examples/sample_host.c
+ */
 #include <stdio.h>
 #include <windows.h>
 

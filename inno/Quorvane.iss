@@ -28,7 +28,12 @@
 ; 87 (ERROR_INVALID_PARAMETER), since the DLL never writes the 32-bit view.
 ; The DLL's text is ANSI: a key, name or value that the system's ANSI code
 ; page cannot carry exactly is refused with 1113
-; (ERROR_NO_UNICODE_TRANSLATION), and nothing is written. An empty key,
+; (ERROR_NO_UNICODE_TRANSLATION), and nothing is written. A setup's ANSI
+; code page is always the system's, so such a text can only be refused.
+; On a 64-bit Windows, Inno's own RegWriteStringValue(HKLM64, ...) writes
+; it, in Unicode; but it does not flush the key, says only True or False,
+; not the system's result code, and HKLM64 is for a 64-bit Windows only (a
+; setup that also runs on 32-bit Windows tests IsWin64 and takes HKLM). An empty key,
 ; name or value reaches the DLL as an empty text. Any other result is the
 ; export's own, as the release's README tells.
 

@@ -1,10 +1,25 @@
 ; Quorvane.dll for NSIS installers: one macro for each export, each putting
-; the export's result code into the variable named last.
+; the export's result code into the variable named last, and QuorvaneUnload,
+; which lets the DLL go.
 ;
 ; Unpack the DLL first and load it by its full path, never by a bare name:
 ;   InitPluginsDir
 ;   File "/oname=$PLUGINSDIR\Quorvane.dll" "path\to\Quorvane.dll"
-; Define QUORVANE_DLL before including this file to load it from elsewhere.
+; Define QUORVANE_DLL before including this file to load it from elsewhere;
+; the path is read when a macro runs, so it may name a variable:
+;   Var QuorvaneDll
+;   !define QUORVANE_DLL "$QuorvaneDll"
+; An uninstaller loads the DLL in either of two ways: the copy the installer
+; left in $INSTDIR, or its own, unpacked again into $PLUGINSDIR with the
+; same two lines as above in the uninstaller's section (the uninstaller then
+; carries the DLL). Either way, !insertmacro QuorvaneUnload after its last
+; macro lets the DLL go: until then the file is in use, and Delete leaves a
+; loaded $INSTDIR\Quorvane.dll where it is.
+;
+; ROOT is one of NSIS's own root words, HKCR, HKCU, HKLM, HKU or HKCC, or its
+; long name (HKEY_LOCAL_MACHINE and the rest), or ${QUORVANE_HKLM} and the
+; other defines below, or a number or a variable holding a root's HKEY value.
+; Any other word stops the compile.
 ;
 ; The exports are cdecl (?c), and all their text is ANSI. Each macro turns
 ; every text into the installer's ANSI code page, long ones into a buffer as
@@ -23,16 +38,17 @@
 ; call's own text, so it arrives byte for byte whatever it holds: quotes,
 ; apostrophes, backticks, $, %1, line breaks, or nothing. Each macro leaves
 ; the stack as it found it. The DLL is loaded with the first macro that
-; runs, and stays loaded. When it cannot be loaded, the result is the word
+; runs, and stays loaded until QuorvaneUnload. When it cannot be loaded, the result is the word
 ; "error" instead of a number; when no buffer can be had for long texts, 8
 ; (ERROR_NOT_ENOUGH_MEMORY), and nothing is written. The macros work in the
 ; uninstaller's sections and functions as in the installer's.
 ;
-;   !insertmacro QuorvaneSetKeyValue ${QUORVANE_HKLM} "Software\Vendor\App" "InstallDir" \
+;   !insertmacro QuorvaneSetKeyValue HKLM "Software\Vendor\App" "InstallDir" \
 ;                ${QUORVANE_TYPE_TEXT} "$INSTDIR" $0
-;   !insertmacro QuorvaneSetKeyNumber ${QUORVANE_HKLM} "Software\Vendor\App" "Build" 1126 $0
-;   !insertmacro QuorvaneDeleteValue ${QUORVANE_HKLM} "Software\Vendor\App" "InstallDir" $0
-;   !insertmacro QuorvaneDeleteKey   ${QUORVANE_HKLM} "Software\Vendor\App" $0
+;   !insertmacro QuorvaneSetKeyNumber HKLM "Software\Vendor\App" "Build" 1126 $0
+;   !insertmacro QuorvaneDeleteValue HKLM "Software\Vendor\App" "InstallDir" $0
+;   !insertmacro QuorvaneDeleteKey   HKLM "Software\Vendor\App" $0
+;   !insertmacro QuorvaneUnload
 
 !ifndef QUORVANE_NSH
 !define QUORVANE_NSH
@@ -50,6 +66,18 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 !define QUORVANE_HKCU 0x80000001
 !define QUORVANE_HKLM 0x80000002
 !define QUORVANE_HKU 0x80000003
+
+; NSIS's own root words, short and long, as the same values.
+!define _QUORVANE_ROOT_HKCR 0x80000000
+!define _QUORVANE_ROOT_HKEY_CLASSES_ROOT 0x80000000
+!define _QUORVANE_ROOT_HKCU 0x80000001
+!define _QUORVANE_ROOT_HKEY_CURRENT_USER 0x80000001
+!define _QUORVANE_ROOT_HKLM 0x80000002
+!define _QUORVANE_ROOT_HKEY_LOCAL_MACHINE 0x80000002
+!define _QUORVANE_ROOT_HKU 0x80000003
+!define _QUORVANE_ROOT_HKEY_USERS 0x80000003
+!define _QUORVANE_ROOT_HKCC 0x80000005
+!define _QUORVANE_ROOT_HKEY_CURRENT_CONFIG 0x80000005
 
 ; TYPE for QuorvaneSetKeyValue.
 !define QUORVANE_TYPE_TEXT 1
@@ -71,6 +99,7 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
   !ifndef _QUORVANE_DECLARED
     !define _QUORVANE_DECLARED
     !define _QUORVANE_USE 0
+    Var /GLOBAL QuorvaneModule
     Var /GLOBAL QuorvaneSetProc
     Var /GLOBAL QuorvaneDeleteValueProc
     Var /GLOBAL QuorvaneDeleteKeyProc
@@ -99,15 +128,15 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
   !else
     System::Call 'kernel32::LoadLibraryA(m "${QUORVANE_DLL}") p .s'
   !endif
-  Pop $QuorvaneResult
-  IntCmp $QuorvaneResult 0 _quorvane_loaded_${_QUORVANE_USE}
-  System::Call 'kernel32::GetProcAddress(p $QuorvaneResult, m "RegDeleteValue_64") p .s'
+  Pop $QuorvaneModule
+  IntCmp $QuorvaneModule 0 _quorvane_loaded_${_QUORVANE_USE}
+  System::Call 'kernel32::GetProcAddress(p $QuorvaneModule, m "RegDeleteValue_64") p .s'
   Pop $QuorvaneDeleteValueProc
-  System::Call 'kernel32::GetProcAddress(p $QuorvaneResult, m "RegDBDelKey_64") p .s'
+  System::Call 'kernel32::GetProcAddress(p $QuorvaneModule, m "RegDBDelKey_64") p .s'
   Pop $QuorvaneDeleteKeyProc
   IntCmp $QuorvaneDeleteValueProc 0 _quorvane_loaded_${_QUORVANE_USE}
   IntCmp $QuorvaneDeleteKeyProc 0 _quorvane_loaded_${_QUORVANE_USE}
-  System::Call 'kernel32::GetProcAddress(p $QuorvaneResult, m "RegDBSetKeyValue_64") p .s'
+  System::Call 'kernel32::GetProcAddress(p $QuorvaneModule, m "RegDBSetKeyValue_64") p .s'
   Pop $QuorvaneResult
   IntCmp $QuorvaneResult 0 _quorvane_loaded_${_QUORVANE_USE}
   !ifdef QUORVANE_UTF8
@@ -116,6 +145,39 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
   !endif
   StrCpy $QuorvaneSetProc $QuorvaneResult
   _quorvane_loaded_${_QUORVANE_USE}:
+!macroend
+
+; ROOT as the DLL takes it, into _QUORVANE_ROOT: one of NSIS's root words as
+; its value; a variable ($...) or a number as it stands. Any other word is
+; a mistake that would reach the DLL as 0, and stops the compile.
+!macro _QuorvaneRoot ROOT
+  !ifdef _QUORVANE_ROOT_${ROOT}
+    !define /redef _QUORVANE_ROOT ${_QUORVANE_ROOT_${ROOT}}
+  !else
+    !define /redef _QUORVANE_ROOT ${ROOT}
+    ; What follows a variable's $, a leading 0 or a minus sign.
+    !searchparse /noerrors "|${ROOT}" "|$" _QUORVANE_ROOT_VARIABLE
+    !searchparse /noerrors "|${ROOT}" "|0" _QUORVANE_ROOT_ZERO
+    !searchparse /noerrors "|${ROOT}" "|-" _QUORVANE_ROOT_NEGATIVE
+    !ifdef _QUORVANE_ROOT_VARIABLE | _QUORVANE_ROOT_ZERO | _QUORVANE_ROOT_NEGATIVE
+      !insertmacro _QuorvaneForget _QUORVANE_ROOT_VARIABLE
+      !insertmacro _QuorvaneForget _QUORVANE_ROOT_ZERO
+      !insertmacro _QuorvaneForget _QUORVANE_ROOT_NEGATIVE
+    !else
+      ; A word that is no number reads as 0.
+      !define /math _QUORVANE_ROOT_NUMBER ${ROOT} + 0
+      !if ${_QUORVANE_ROOT_NUMBER} == 0
+        !error "Quorvane: the root ${ROOT} is none of HKCR, HKCU, HKLM, HKU, HKCC, HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG, a number or a variable"
+      !endif
+      !undef _QUORVANE_ROOT_NUMBER
+    !endif
+  !endif
+!macroend
+
+!macro _QuorvaneForget NAME
+  !ifdef ${NAME}
+    !undef ${NAME}
+  !endif
 !macroend
 
 ; Goes to LACKING where the installer's ANSI code page cannot carry TEXT
@@ -229,8 +291,9 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 ; writing the value (5: not elevated, or the key grants less than full
 ; access), or a refusal as above.
 !macro QuorvaneSetKeyValue ROOT KEY NAME TYPE VALUE RESULT
+  !insertmacro _QuorvaneRoot ${ROOT}
   !insertmacro _QuorvaneCall $QuorvaneSetProc \
-    'p ${ROOT}, $QuorvaneArgument s, $QuorvaneArgument s, i ${TYPE}, $QuorvaneArgument s' \
+    'p ${_QUORVANE_ROOT}, $QuorvaneArgument s, $QuorvaneArgument s, i ${TYPE}, $QuorvaneArgument s' \
     3 "${KEY}" "${NAME}" "${VALUE}" ${RESULT}
 !macroend
 
@@ -253,8 +316,9 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 ; the key grants less than full access) or from the delete, or a refusal as
 ; above.
 !macro QuorvaneDeleteValue ROOT KEY NAME RESULT
+  !insertmacro _QuorvaneRoot ${ROOT}
   !insertmacro _QuorvaneCall $QuorvaneDeleteValueProc \
-    'p ${ROOT}, $QuorvaneArgument s, $QuorvaneArgument s' 2 "${KEY}" "${NAME}" "" ${RESULT}
+    'p ${_QUORVANE_ROOT}, $QuorvaneArgument s, $QuorvaneArgument s' 2 "${KEY}" "${NAME}" "" ${RESULT}
 !macroend
 
 ; Deletes one key that has no subkeys; to delete a tree, use NSIS's own
@@ -265,8 +329,20 @@ ManifestAppendCustomString '/assembly/application/windowsSettings' '<activeCodeP
 ; KEY. The release's README explains them, under "Quorvane's own result
 ; codes".
 !macro QuorvaneDeleteKey ROOT KEY RESULT
-  !insertmacro _QuorvaneCall $QuorvaneDeleteKeyProc 'p ${ROOT}, $QuorvaneArgument s' 1 "${KEY}" "" "" \
+  !insertmacro _QuorvaneRoot ${ROOT}
+  !insertmacro _QuorvaneCall $QuorvaneDeleteKeyProc 'p ${_QUORVANE_ROOT}, $QuorvaneArgument s' 1 "${KEY}" "" "" \
     ${RESULT}
+!macroend
+
+; Lets the DLL that the macros loaded go, so that it can be deleted; the
+; next macro loads it again. Nothing is done where none is loaded.
+!macro QuorvaneUnload
+  !insertmacro _QuorvaneDeclare
+  IntCmp $QuorvaneModule 0 _quorvane_unloaded_${_QUORVANE_USE}
+  System::Call 'kernel32::FreeLibrary(p $QuorvaneModule)'
+  StrCpy $QuorvaneModule ""
+  StrCpy $QuorvaneSetProc ""
+  _quorvane_unloaded_${_QUORVANE_USE}:
 !macroend
 
 !endif

@@ -1,16 +1,10 @@
 ; A silent setup that records an application's place in the 64-bit view
 ; through Quorvane.dll, and whose uninstaller deletes it again. Each result
 ; code goes to the setup's log (/LOG=FILE), as "Quorvane: WHAT RESULT".
-;   ISCC /DQuorvaneInclude=path\to\release\inno\Quorvane.iss
-;        /DQuorvaneDll=path\to\release\bin\Quorvane.dll example.iss
-; Without them, the release zip is taken as unpacked in release\ beside it.
-#ifndef QuorvaneInclude
-  #define QuorvaneInclude "release\inno\Quorvane.iss"
-#endif
-#ifndef QuorvaneDll
-  #define QuorvaneDll "release\bin\Quorvane.dll"
-#endif
-#include QuorvaneInclude
+; From the unpacked release's folder:
+;   ISCC examples\inno\example.iss
+; writes examples\inno\Output\QuorvaneInnoExampleSetup.exe.
+#include "..\..\inno\Quorvane.iss"
 
 [Setup]
 AppName=Quorvane Inno Example
@@ -19,11 +13,12 @@ DefaultDirName={autopf}\Quorvane Inno Example
 PrivilegesRequired=admin
 DisableDirPage=yes
 DisableProgramGroupPage=yes
+OutputBaseFilename=QuorvaneInnoExampleSetup
 
 [Files]
 ; The installer's copy, for its own calls; the uninstaller's, in {app}.
-Source: "{#QuorvaneDll}"; Flags: dontcopy
-Source: "{#QuorvaneDll}"; DestDir: "{app}"
+Source: "..\..\bin\Quorvane.dll"; Flags: dontcopy
+Source: "..\..\bin\Quorvane.dll"; DestDir: "{app}"
 
 [Code]
 const

@@ -4,6 +4,8 @@
 #   DIST/Quorvane-VERSION-win32.zip        the release
 #   DIST/Quorvane-VERSION-win32-tests.zip  the test kit, with the same DLL
 #   DIST/SHA256SUMS                        covering both zips
+# Each zip unpacks into a folder of its own name, which holds all of it and
+# a SHA256SUMS of its files.
 #
 #   scripts/release/pack.sh BUILD_DIR DIST_DIR [ZIPS_DIR]
 #
@@ -32,7 +34,9 @@ pack() {
   [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
   [ -f "$build/Quorvane.lib" ] || fail "llvm-dlltool made no Quorvane.lib"
 
-  local stage=$scratch/stage kit=$scratch/kit packed=$scratch/packed
+  local release_name=Quorvane-$version-win32
+  local kit_name=$release_name-tests packed=$scratch/packed
+  local stage=$scratch/release/$release_name kit=$scratch/kit/$kit_name
   cmake --install "$build" --prefix "$stage" >/dev/null
   cmake --install "$build" --prefix "$kit" --component kit >/dev/null
   write_build_info "$version" "$stage" "$kit"
@@ -41,10 +45,10 @@ pack() {
   cp "$stage/bin/Quorvane.dll" "$kit/Quorvane.dll"
   write_sums "$stage"
   write_sums "$kit"
-  local release_zip=Quorvane-$version-win32.zip kit_zip=Quorvane-$version-win32-tests.zip
+  local release_zip=$release_name.zip kit_zip=$kit_name.zip
   mkdir "$packed"
-  python3 scripts/zip_tree.py "$stage" "$packed/$release_zip" ${reused:+"$reused"}
-  python3 scripts/zip_tree.py "$kit" "$packed/$kit_zip" ${reused:+"$reused"}
+  python3 scripts/zip_tree.py "$scratch/release" "$packed/$release_zip" ${reused:+"$reused"}
+  python3 scripts/zip_tree.py "$scratch/kit" "$packed/$kit_zip" ${reused:+"$reused"}
   write_sums "$packed" "$release_zip" "$kit_zip"
 
   mkdir -p "$dist"

@@ -29,7 +29,7 @@ CLOSING_COUNT = re.compile(r"^[0-9]+ passed, [0-9]+ failed, [0-9]+ skipped$", re
 
 
 class KitRun:
-    """The kit unzipped into OUT/a folder with spaces/kit, in a Wine prefix."""
+    """The kit unzipped into OUT/a folder with spaces, in a Wine prefix."""
 
     def __init__(self, wine_run, prefix, kit_zip, out):
         self.out = pathlib.Path(out)
@@ -39,9 +39,7 @@ class KitRun:
         self.wine = in_wine.Wine(wine_run, prefix, self.out,
                                 dict(os.environ, GTEST_FILTER=narrowed) if narrowed else None)
         shutil.rmtree(self.out, ignore_errors=True)
-        self.kit = self.out / "a folder with spaces" / "kit"
-        self.kit.mkdir(parents=True)
-        archives.unzip(kit_zip, self.kit)
+        self.kit = archives.unzip(kit_zip, self.out / "a folder with spaces")
         self.output = ""
 
     def run(self, prompt):
@@ -159,6 +157,11 @@ class KitRun:
         wrong = [f"not named TEST-*.xml: {p}" for p in found if not p.name.startswith("TEST-")]
         wrong += [f"empty results: {p}" for p in found if p.stat().st_size == 0]
         return wrong + junit_check.problems([str(p) for p in found])
+
+    def junit_cases(self):
+        """The test cases that the run's JUnit files hold, all told."""
+        return sum(len(list(tree.parse(p).getroot().iter("testcase")))
+                   for p in (self.kit / "results").glob("TEST-*.xml"))
 
     def dll_problems(self, version, listed, checksum):
         """The report, and TEST-quorvane_dll.xml, name the kit's DLL as the

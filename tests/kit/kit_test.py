@@ -130,6 +130,10 @@ class Passing(KitTest):
                          f"{skipped} skipped")
         for problem in run.results_problems():
             self.fail(f"the kit's results are not all valid JUnit XML: {problem}")
+        counted = sum(int(n) for n in re.findall(r"[0-9]+", last))
+        cases = run.junit_cases()
+        self.assertEqual(counted, cases, f'run-tests.cmd ended with "{last}", where its JUnit files '
+                         f"hold {cases} test cases")
         # RUNS: the programs and checks the kit runs, after the DLL's own.
         for program in ["quorvane_dll", *GIVEN["RUNS"].split(",")]:
             self.assertRegex(run.output, rf"(?m)^{program}: +[0-9]+ passed",

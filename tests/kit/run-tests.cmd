@@ -74,12 +74,14 @@ exit /b 0
 
 rem What each export costs here against the same calls made by hand, with
 rem their flush: printed, and kept as the properties of TEST-benchmark.xml.
-rem A benchmark never fails the run.
+rem A benchmark never fails the run. Its one test case, which passes, is
+rem counted with the others where it wrote one, as a JUnit reader counts it.
 :benchmark
 echo == benchmark
 "%kit%\quorvane_bench.exe" --kit "%results%" >"%results%\benchmark.log" 2>&1
 if errorlevel 1 echo    the benchmark could not run here:
 type "%results%\benchmark.log"
+if exist "%results%\TEST-benchmark.xml" set "programs=%programs% benchmark"
 exit /b 0
 
 rem Keeps a program's exit code, and shows its output when it failed.

@@ -24,9 +24,9 @@ import shutil
 import subprocess
 import sys
 import unittest
-import zipfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import archives  # noqa: E402
 import checks  # noqa: E402
 import source_copies  # noqa: E402
 
@@ -42,8 +42,7 @@ def git(*arguments):
 def info(out, copy, name):
     """The file NAME of the release zip that COPY made."""
     (zip_path,) = (out / copy / "dist").glob("Quorvane-*-win32.zip")
-    with zipfile.ZipFile(zip_path) as archive:
-        return archive.read(name).decode()
+    return archives.read_from_zip(zip_path, name).decode()
 
 
 class BuildInfoTest(unittest.TestCase):

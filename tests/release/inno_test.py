@@ -10,15 +10,9 @@ silently under Wine, in the prefix PREFIX.
     numbers through reg.exe, nothing is in a 32-bit view apart from the
     64-bit one, and the uninstaller deletes what the setup wrote, the DLL
     it loaded among it; in the first code page, a second run records and
-    leaves the same.
-  inno_test.py example WINE_RUN PREFIX ISCC EXAMPLE_DIR UNPACKED_RELEASE OUT_DIR
-    The release README's example script, which only includes the file and
-    calls its four functions: its results are the documented ones, and
-    its uninstaller leaves nothing of its key; the README shows it as the
-    tests run it."""
+    leaves the same."""
 import os
 import pathlib
-import re
 import shutil
 import sys
 import unittest
@@ -30,7 +24,6 @@ import in_wine  # noqa: E402
 
 NAMES = {
     "cases": ["WINE_RUN", "PREFIX", "ISCC", "UNPACKED_RELEASE", "OUT_DIR"],
-    "example": ["WINE_RUN", "PREFIX", "ISCC", "EXAMPLE_DIR", "UNPACKED_RELEASE", "OUT_DIR"],
 }
 GIVEN = None
 # A locale of each ANSI code page, as Wine takes it.
@@ -74,13 +67,6 @@ UNINSTALL_RESULTS = ["uninstall: delete value 0", "uninstall: delete key 0", "un
 # What reg.exe lists of the numbers cases.iss sets.
 NUMBERS = {"MinusOne": "0xffffffff", "Hundred": "0x64", "Hex12G": "0x12", "HexMinus100000000": "0x1"}
 
-EXAMPLE_RESULTS = ["set InstallDir 0", "set Build 0", "set Empty 0", "delete Pending 0",
-                   "delete Pending again 0", "delete missing key -1", "set in the 32-bit view 87",
-                   "set Unicode 1113"]
-EXAMPLE_UNINSTALL_RESULTS = ["uninstall: delete value 0", "uninstall: delete key 0"]
-EXAMPLE_KEY = "HKLM\\Software\\Quorvane Inno Example"
-# What marks the example's lines in its log.
-REPORTED = "Quorvane: "
 
 
 def lines_of(path):
@@ -173,50 +159,7 @@ class Cases(InnoTest):
         self.wine.delete_in_both_views(KEY)
 
 
-class Example(InnoTest):
-    def test_the_readme_shows_the_example(self):
-        readme = (self.release / "README.md").read_text()
-        shown = re.search(r"\*\*Inno Setup\*\*.*?```pascal\n(.*?)```", readme, re.S)
-        self.assertTrue(shown, "the release's README has no Inno Setup example")
-        example = (pathlib.Path(GIVEN["EXAMPLE_DIR"]) / "example.iss").read_text()
-        self.assertIn(example[example.index("#include QuorvaneInclude"):], shown.group(1),
-                      "the README's Inno Setup example is not the one the tests run")
-
-    def example_folders(self):
-        return list((pathlib.Path(GIVEN["PREFIX"]) / "drive_c").glob("Program Files*/Quorvane Inno Example"))
-
-    def run_logged(self, program, log):
-        """PROGRAM run silently with its log in LOG: the lines the example
-        reports there."""
-        code, output = self.wine.run(str(program), "/VERYSILENT", "/SUPPRESSMSGBOXES",
-                                     "/LOG=" + in_wine.windows_path(log))
-        self.assertEqual(code, 0, f"{pathlib.PureWindowsPath(str(program)).name} failed with {code}\n{output}")
-        return [line.split(REPORTED, 1)[1] for line in lines_of(log) if REPORTED in line]
-
-    def test_the_readme_example_gives_the_documented_results(self):
-        self.wine.delete_in_both_views(EXAMPLE_KEY)
-        # What an earlier run left, an uninstaller among it, which Inno would
-        # keep beside the new one.
-        for folder in self.example_folders():
-            shutil.rmtree(folder)
-        setup = self.compile(pathlib.Path(GIVEN["EXAMPLE_DIR"]) / "example.iss", "example")
-        self.expect(self.run_logged(setup, self.out / "example.log"), EXAMPLE_RESULTS, "the example")
-        there, listed = self.listing(EXAMPLE_KEY, "64")
-        self.assertTrue(there, f"the example's key is not in the 64-bit view\n{listed}")
-        self.assertRegex(listed, r"(?m)^ +Build +REG_DWORD +0x466$", "Build is not 0x466")
-        self.assertRegex(listed, r"(?m)^ +Empty +REG_SZ *$", "Empty is not an empty text")
-        # An uninstaller is the program beside its data.
-        uninstallers = [data.with_suffix(".exe") for folder in self.example_folders()
-                        for data in folder.glob("unins*.dat")]
-        self.assertEqual(len(uninstallers), 1, "the example installed no one uninstaller")
-        self.expect(self.run_logged(uninstallers[0], self.out / "uninstall.log"), EXAMPLE_UNINSTALL_RESULTS,
-                    "the example's uninstaller")
-        self.assertFalse(self.listing(EXAMPLE_KEY, "64")[0], "the example's uninstaller left its key")
-        self.assertFalse((uninstallers[0].parent / "Quorvane.dll").exists(),
-                         "the example's uninstaller left Quorvane.dll, which it loaded")
-
-
 if __name__ == "__main__":
     GIVEN, test_case = checks.mode_arguments(__doc__, {
-        "cases": (NAMES["cases"], Cases), "example": (NAMES["example"], Example)})
+        "cases": (NAMES["cases"], Cases)})
     unittest.main(defaultTest=test_case.__name__)

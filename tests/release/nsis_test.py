@@ -2,16 +2,20 @@
 """Installers built with makensis around the release's DLL and NSIS include,
 as a user builds them, and run silently under Wine.
 
-  nsis_test.py example WINE_RUN PREFIX NSIS_EXAMPLE_DIR UNPACKED_RELEASE OUT_DIR
-    The example installer: each result it records is the documented one,
-    every text it wrote reads back the same, its stack is as it found it,
-    and what it leaves is in the 64-bit view only.
+  nsis_test.py texts WINE_RUN PREFIX INCLUDE_DIR DLL OUT_DIR
+    An installer of texts that would break a call built from them: each
+    result it records is the documented one, every text it wrote reads
+    back the same, its stack is as it found it, and what it leaves is in
+    the 64-bit view only.
   nsis_test.py edges WINE_RUN PREFIX INCLUDE_DIR DLL OUT_DIR
     Where a setup meets the include's edges: every macro gives "error",
     writes nothing and keeps the stack while the DLL cannot be loaded, and
     works once it can; the DLL is loaded once, and the buffers of long
-    texts are freed; and the macros work in an uninstaller's section. Both
-    in a Unicode installer and in an ANSI one.
+    texts are freed; each of NSIS's root words, and a variable, reaches its
+    root; and the macros work in an uninstaller's section, whose DLL
+    cannot be deleted until QuorvaneUnload lets it go. Both in a Unicode
+    installer and in an ANSI one. A word that is no root stops the
+    compile, naming it.
   nsis_test.py long-text WINE_RUN PREFIX INCLUDE_DIR DLL OUT_DIR
     The longest texts an NSIS string holds, in a Unicode installer: as a
     value, a value's name and a key path, each read back the same through
@@ -36,7 +40,7 @@ import checks  # noqa: E402
 import in_wine  # noqa: E402
 
 NAMES = {
-    "example": ["WINE_RUN", "PREFIX", "NSIS_EXAMPLE_DIR", "UNPACKED_RELEASE", "OUT_DIR"],
+    "texts": ["WINE_RUN", "PREFIX", "INCLUDE_DIR", "DLL", "OUT_DIR"],
     "edges": ["WINE_RUN", "PREFIX", "INCLUDE_DIR", "DLL", "OUT_DIR"],
     "long-text": ["WINE_RUN", "PREFIX", "INCLUDE_DIR", "DLL", "OUT_DIR"],
 }
@@ -44,7 +48,7 @@ GIVEN = None
 # A locale whose ANSI code page, under Wine, is 1252.
 WESTERN = dict(os.environ, LC_ALL="en_US.UTF-8")
 
-EXAMPLE_RESULTS = """set InstallDir 0
+TEXTS_RESULTS = """set InstallDir 0
 set Build 0
 set Hundred 0
 set MinusOne 0
@@ -73,12 +77,22 @@ missing: delete value error
 missing: delete key error
 loaded: set 0
 long texts: set 0, memory kept
+""" + "".join(f"root {word}: set 0, read back {word}, delete key 0\n" for word in (
+    "HKCR", "HKEY_CLASSES_ROOT", "HKCU", "HKEY_CURRENT_USER", "HKLM", "HKEY_LOCAL_MACHINE", "HKU",
+    "HKEY_USERS", "HKCC", "HKEY_CURRENT_CONFIG")) + """root variable: set 0, read back HKCU, delete key 0
 loaded once
 stack as found"""
 UNINSTALL_RESULTS = """uninstall: delete value 0
 uninstall: delete key 0
 uninstall: delete key again -1
+uninstall: loaded, the DLL kept
+uninstall: unloaded, the DLL deleted
+uninstall: unloaded again, nothing done
+uninstall: after the unload, delete key error
 stack as found"""
+# The error a root word that is no root stops the compile with.
+NO_ROOT = ("!error: Quorvane: the root HKLN is none of HKCR, HKCU, HKLM, HKU, HKCC, HKEY_CLASSES_ROOT, "
+           "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG, a number or a variable")
 LONG_ROWS = ["Ascii1023", "Utf8Bytes1024", "Cyrillic1000", "Cjk1000", "Cjk1023", "OutsideTheBmp511"]
 LONG_KEYS = ["HKLM\\Software\\Quorvane Long Text", "HKLM\\Software\\QL"]
 # Texts that Windows-1252 lacks: CJK, and a letter it would write as a look-alike.
@@ -112,23 +126,21 @@ class NsisTest(unittest.TestCase):
         return code == 0, output
 
 
-class Example(NsisTest):
-    def test_the_example_installer_records_the_documented_results(self):
-        release = pathlib.Path(GIVEN["UNPACKED_RELEASE"])
-        key = "HKLM\\Software\\Quorvane NSIS Example"
+class Texts(NsisTest):
+    def test_the_installer_records_the_documented_results(self):
+        key = "HKLM\\Software\\Quorvane NSIS Texts"
         self.wine.delete_in_both_views(key)
-        installer = self.out / "example.exe"
-        self.makensis(pathlib.Path(GIVEN["NSIS_EXAMPLE_DIR"]) / "example.nsi", installer,
-                      release / "nsis", release / "bin" / "Quorvane.dll")
+        installer = self.out / "texts.exe"
+        self.makensis(HERE / "texts" / "texts.nsi", installer, GIVEN["INCLUDE_DIR"], GIVEN["DLL"])
         self.install(installer, "/S")
-        results = lines_of(self.out / "quorvane_example.txt")
+        results = lines_of(self.out / "quorvane_texts.txt")
         print("\n".join(results), flush=True)
-        expected = EXAMPLE_RESULTS.splitlines()
+        expected = TEXTS_RESULTS.splitlines()
         self.assertEqual(results, expected, "unexpected results:\n" + checks.differences(expected, results))
 
         there, listed = self.in_view(key, "64")
         self.assertTrue(there, f"the key is not in the 64-bit view\n{listed}")
-        for pattern, wrong in [(r" +InstallDir +REG_SZ +C:\\Program Files\\Quorvane Example",
+        for pattern, wrong in [(r" +InstallDir +REG_SZ +C:\\Program Files\\Quorvane Texts",
                                 "InstallDir is not the 64-bit Program Files folder"),
                                (r" +Build +REG_DWORD +0x466", "Build is not 0x466"),
                                (r" +Hundred +REG_DWORD +0x64", "Hundred is not 0x64"),
@@ -167,6 +179,15 @@ class Edges(NsisTest):
                                     "/S", "_?=" + in_wine.windows_path(self.out))
                 self.assertFalse(self.in_view(key, "64")[0],
                                  f"the uninstaller left the key ({build})")
+
+    def test_a_word_that_is_no_root_stops_the_compile(self):
+        script = self.out / "no_root.nsi"
+        script.write_text('Unicode true\nOutFile "no_root.exe"\n!include "Quorvane.nsh"\nSection\n'
+                          '  !insertmacro QuorvaneDeleteKey HKLN "Software\\Quorvane Edges" $0\nSectionEnd\n')
+        code, output = checks.run_to_file(["makensis", "-V2", f'-X!addincludedir "{GIVEN["INCLUDE_DIR"]}"',
+                                           str(script)], self.out / "no_root.log")
+        self.assertNotEqual(code, 0, f"a script with the root HKLN compiled\n{output}")
+        self.assertIn(NO_ROOT, output, "the compile did not say which root is wrong")
 
 
 def long_rows(code, read, long_key, short_key):
@@ -232,6 +253,6 @@ class LongText(NsisTest):
 
 if __name__ == "__main__":
     GIVEN, test_case = checks.mode_arguments(__doc__, {
-        "example": (NAMES["example"], Example), "edges": (NAMES["edges"], Edges),
+        "texts": (NAMES["texts"], Texts), "edges": (NAMES["edges"], Edges),
         "long-text": (NAMES["long-text"], LongText)})
     unittest.main(defaultTest=test_case.__name__)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The release and the test kit of this build, packed by
 scripts/release/pack.sh as package.sh packs its own build: the zips and
-their SHA256SUMS in DIST_DIR, the release unpacked in UNPACKED_DIR, for the
-tests that use them. Its sums must check, and its DLL must be the one the
+their SHA256SUMS in DIST_DIR, the release unpacked, for the tests that use
+them, into UNPACKED_DIR: the folder the zip holds all of itself in. Its sums must check, and its DLL must be the one the
 other tests ran. Its zips are kept in ZIPS_DIR, from which the next pack of
 the same files takes them (scripts/zip_tree.py).
 
@@ -27,7 +27,7 @@ def digest(path):
 class PackTest(unittest.TestCase):
     def test_the_build_packed_is_the_release_of_the_tested_dll(self):
         dist, unpacked = pathlib.Path(GIVEN["DIST_DIR"]), pathlib.Path(GIVEN["UNPACKED_DIR"])
-        for old in (dist, unpacked):
+        for old in (dist, unpacked.parent):
             shutil.rmtree(old, ignore_errors=True)
         zips = pathlib.Path(GIVEN["ZIPS_DIR"])
         before = {z.name: z.stat().st_mtime_ns for z in zips.glob("*.zip")}
@@ -37,7 +37,8 @@ class PackTest(unittest.TestCase):
         self.assertEqual(code, 0, f"pack.sh failed\n{output}")
         self.assertTrue(archives.sums_check(dist), "dist/SHA256SUMS does not check")
         release_zip, = dist.glob("Quorvane-*-win32.zip")
-        archives.unzip(release_zip, unpacked)
+        self.assertEqual(archives.unzip(release_zip, unpacked.parent), unpacked,
+                         f"{release_zip.name} unpacks into another folder")
         self.assertTrue(archives.sums_check(unpacked), f"{release_zip.name}: its SHA256SUMS does not check")
         self.assertEqual((unpacked / "bin/Quorvane.dll").read_bytes(),
                          pathlib.Path(GIVEN["TESTED_DLL"]).read_bytes(),

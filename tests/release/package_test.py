@@ -16,7 +16,6 @@ import shutil
 import subprocess
 import sys
 import unittest
-import zipfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
@@ -25,7 +24,8 @@ import source_copies  # noqa: E402
 
 GIVEN = None
 RELEASE_FILES = """BUILD-INFO.txt CHANGELOG.md LICENSE README.md SECURITY.md SHA256SUMS
-bin/Quorvane.dll include/quorvane.h inno/Quorvane.iss lib/Quorvane.def lib/Quorvane.lib
+bin/Quorvane.dll examples/inno/example.iss examples/nsis/example.nsi examples/sample_host.c
+include/quorvane.h inno/Quorvane.iss lib/Quorvane.def lib/Quorvane.lib
 lib/cmake/Quorvane/QuorvaneConfig.cmake lib/cmake/Quorvane/QuorvaneConfigVersion.cmake
 lib/libQuorvane.dll.a nsis/Quorvane.nsh""".split()
 KIT_FILES = """BUILD-INFO.txt LICENSE Quorvane.dll README.md SHA256SUMS notices/gcc-runtime.txt
@@ -39,7 +39,7 @@ KIT_SOURCES = r"(bench|examples|harness|include|platform|tests)/.*\.(c|cpp|h|rc|
 NAMED_SOURCE = r"^\./((bench|examples|harness|include|platform|tests)/[A-Za-z0-9_./-]+\.(c|cpp|h))$"
 # The zip's README stands alone: nothing of the sources' README's machinery,
 # nothing outside the zip; and it says what a user must know.
-README_NEVER = ["<!--", "examples/", "tests/", "scripts/", "prefix"]
+README_NEVER = ["<!--", "tests/", "scripts/", "prefix"]
 README_SAYS = ["under Wine 8.0", "never run on XP", "run-tests.cmd", "SECURITY.md"]
 
 
@@ -51,9 +51,10 @@ class PackageTest(unittest.TestCase):
 
     def unpacked(self, zip_path, folder, left_out=None):
         """ZIP unpacked into FOLDER, its own sums checked; the files it holds."""
-        archives.unzip(zip_path, folder)
-        self.assertTrue(archives.sums_check(folder), f"{zip_path.name}: its SHA256SUMS does not check")
-        found = sorted(p.relative_to(folder).as_posix() for p in folder.rglob("*") if p.is_file())
+        top = archives.unzip(zip_path, folder)
+        self.assertEqual(list(folder.iterdir()), [top], f"{zip_path.name} unpacks into more than its folder")
+        self.assertTrue(archives.sums_check(top), f"{zip_path.name}: its SHA256SUMS does not check")
+        found = sorted(p.relative_to(top).as_posix() for p in top.rglob("*") if p.is_file())
         return [f for f in found if not (left_out and re.fullmatch(left_out, f))]
 
     def test_two_copies_make_the_same_release_of_the_tested_dll(self):
@@ -93,11 +94,11 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(listed, [release_zip, kit_zip],
                          f"dist/SHA256SUMS lists {listed}, not the two zips")
 
-        unpacked, kit = out / "unpacked", out / "kit"
-        self.assertEqual(self.unpacked(dist / release_zip, unpacked), RELEASE_FILES,
+        self.assertEqual(self.unpacked(dist / release_zip, out / "unpacked"), RELEASE_FILES,
                          f"{release_zip} holds other files")
-        self.assertEqual(self.unpacked(dist / kit_zip, kit, KIT_SOURCES), KIT_FILES,
+        self.assertEqual(self.unpacked(dist / kit_zip, out / "kit", KIT_SOURCES), KIT_FILES,
                          f"{kit_zip} holds other files")
+        unpacked, kit = out / "unpacked" / release_zip[:-4], out / "kit" / kit_zip[:-4]
         # A failure names its source file as GoogleTest saw it; the kit holds each.
         named = set()
         for program in kit.glob("*.exe"):
@@ -112,10 +113,10 @@ class PackageTest(unittest.TestCase):
         dll = (unpacked / "bin/Quorvane.dll").read_bytes()
         self.assertEqual(dll, pathlib.Path(GIVEN["TESTED_DLL"]).read_bytes(),
                          "the release's DLL is not the one the tests ran")
-        with zipfile.ZipFile(dist / kit_zip) as archive:
-            self.assertEqual(archive.read("Quorvane.dll"), dll, "the kit's DLL is not the release's")
-            self.assertIn(b"@echo off\r\n", archive.read("run-tests.cmd"),
-                          "run-tests.cmd lacks Windows line ends")
+        self.assertEqual(archives.read_from_zip(dist / kit_zip, "Quorvane.dll"), dll,
+                         "the kit's DLL is not the release's")
+        self.assertIn(b"@echo off\r\n", archives.read_from_zip(dist / kit_zip, "run-tests.cmd"),
+                      "run-tests.cmd lacks Windows line ends")
         self.assertIn("Copyright (c) 2026 Quorvane Project", (unpacked / "LICENSE").read_text(),
                       "LICENSE lacks the copyright line")
         changelog = (unpacked / "CHANGELOG.md").read_text()

@@ -139,8 +139,7 @@ class SigningTest(unittest.TestCase):
         byte breaks, and the DLL it was made from. Gives the signed DLL."""
         release, = (self.copy / "dist").glob("Quorvane-*-win32.zip")
         kit, = (self.copy / "dist").glob("Quorvane-*-win32-tests.zip")
-        unpacked = self.out / "signed"
-        archives.unzip(release, unpacked)
+        unpacked = archives.unzip(release, self.out / "signed")
         self.assertTrue(archives.sums_check(unpacked), "the signed zip's sums do not check")
         said = (unpacked / "BUILD-INFO.txt").read_text().splitlines()
         self.assertIn(self.signature, said, f"BUILD-INFO.txt does not say how the DLL is signed: {said}")

@@ -18,9 +18,11 @@ class Wine:
         self.wine_run, self.prefix, self.out = wine_run, prefix, pathlib.Path(out)
         self.environment = environment
 
-    def run(self, *command, output="run.txt"):
+    def run(self, *command, output="run.txt", cwd=None):
+        """COMMAND run in the folder CWD (Wine's Z: drive names it): its exit
+        code and its output."""
         return run_to_file([self.wine_run, self.prefix, *command], self.out / output,
-                           env=self.environment)
+                           env=self.environment, cwd=cwd)
 
     def start(self, *command, output):
         """COMMAND started, with its output into the file OUTPUT in OUT: the

@@ -1,7 +1,8 @@
 ; A silent installer that calls each macro while its DLL cannot be loaded,
-; then again once it can, then many times with long texts, and unloads the
-; DLL once; and writes an uninstaller whose section undoes the change
-; through the macros. Each writes its results to a file beside itself:
+; then again once it can, then many times with long texts, unloads the DLL
+; once, and writes through each of NSIS's root words; and writes an
+; uninstaller whose section undoes the change through the macros, then
+; tries to delete the DLL before and after QuorvaneUnload. Each writes its results to a file beside itself:
 ; edges.txt, and edges_uninstall.txt.
 ;   makensis -DQUORVANE_DLL_SOURCE=Quorvane.dll -DOUTFILE=edges.exe [-DANSI] edges.nsi
 ; It is a Unicode installer, or with -DANSI an ANSI one.
@@ -18,6 +19,27 @@ SilentInstall silent
 !include "Quorvane.nsh"
 
 !define KEY "Software\Quorvane Edges"
+!define ROOTS_KEY "Software\Quorvane Edges Roots"
+
+; Sets a value through the root ROOT, reads it back through NSIS's root word
+; WORD, deletes the key again, and writes what each gave.
+!macro RootReached ROOT WORD WHAT
+  !insertmacro QuorvaneSetKeyValue ${ROOT} "${ROOTS_KEY}" "Word" ${QUORVANE_TYPE_TEXT} "${WORD}" $0
+  SetRegView 64
+  ReadRegStr $2 ${WORD} "${ROOTS_KEY}" "Word"
+  SetRegView lastused
+  !insertmacro QuorvaneDeleteKey ${ROOT} "${ROOTS_KEY}" $1
+  FileWrite $9 "root ${WHAT}: set $0, read back $2, delete key $1$\r$\n"
+!macroend
+
+; Writes whether the file PATH is there still, after a Delete, as WHAT.
+!macro DeletedOrKept PATH WHAT
+  Delete "${PATH}"
+  StrCpy $2 "deleted"
+  IfFileExists "${PATH}" 0 +2
+  StrCpy $2 "kept"
+  FileWrite $9 "${WHAT}, the DLL $2$\r$\n"
+!macroend
 
 ; Writes the stack's state: the marker pushed before the calls must be on
 ; top again.
@@ -84,6 +106,19 @@ Section
   StrCpy $2 "grew by $R8 bytes"
   FileWrite $9 "long texts: set $0, memory $2$\r$\n"
 
+  !insertmacro RootReached HKCR HKCR HKCR
+  !insertmacro RootReached HKEY_CLASSES_ROOT HKEY_CLASSES_ROOT HKEY_CLASSES_ROOT
+  !insertmacro RootReached HKCU HKCU HKCU
+  !insertmacro RootReached HKEY_CURRENT_USER HKEY_CURRENT_USER HKEY_CURRENT_USER
+  !insertmacro RootReached HKLM HKLM HKLM
+  !insertmacro RootReached HKEY_LOCAL_MACHINE HKEY_LOCAL_MACHINE HKEY_LOCAL_MACHINE
+  !insertmacro RootReached HKU HKU HKU
+  !insertmacro RootReached HKEY_USERS HKEY_USERS HKEY_USERS
+  !insertmacro RootReached HKCC HKCC HKCC
+  !insertmacro RootReached HKEY_CURRENT_CONFIG HKEY_CURRENT_CONFIG HKEY_CURRENT_CONFIG
+  StrCpy $R5 ${QUORVANE_HKCU}
+  !insertmacro RootReached $R5 HKCU variable
+
   ; The DLL is loaded by the first macro only: one release unloads it.
   System::Call 'kernel32::GetModuleHandle(t "$PLUGINSDIR\Quorvane.dll") p .r5'
   System::Call 'kernel32::FreeLibrary(p r5)'
@@ -92,6 +127,7 @@ Section
   IntCmp $5 0 +2
   StrCpy $2 "loaded more than once"
   FileWrite $9 "$2$\r$\n"
+
   !insertmacro StackChecked
   FileClose $9
   WriteUninstaller "$EXEDIR\edges_uninstall.exe"
@@ -109,6 +145,14 @@ Section "Uninstall"
   FileWrite $9 "uninstall: delete key $0$\r$\n"
   !insertmacro QuorvaneDeleteKey ${QUORVANE_HKLM} "${KEY}" $0
   FileWrite $9 "uninstall: delete key again $0$\r$\n"
+  !insertmacro DeletedOrKept "$PLUGINSDIR\Quorvane.dll" "uninstall: loaded"
+  !insertmacro QuorvaneUnload
+  !insertmacro DeletedOrKept "$PLUGINSDIR\Quorvane.dll" "uninstall: unloaded"
+  ; A second unload has nothing to let go, and a macro after it loads anew.
+  !insertmacro QuorvaneUnload
+  FileWrite $9 "uninstall: unloaded again, nothing done$\r$\n"
+  !insertmacro QuorvaneDeleteKey ${QUORVANE_HKLM} "${KEY}" $0
+  FileWrite $9 "uninstall: after the unload, delete key $0$\r$\n"
   !insertmacro StackChecked
   FileClose $9
 SectionEnd
