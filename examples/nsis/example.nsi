@@ -61,7 +61,5 @@ Section "Uninstall"
   !insertmacro QuorvaneUnload
   Delete "$INSTDIR\Quorvane.dll"
   Delete "$INSTDIR\uninstall.exe"
-  ; A folder still in use as the current one cannot be deleted.
-  SetOutPath "$TEMP"
   RMDir "$INSTDIR"
 SectionEnd

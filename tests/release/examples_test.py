@@ -117,7 +117,7 @@ class Examples(unittest.TestCase):
         self.assertEqual(code, 0, f"the NSIS example's uninstaller failed\n{output}")
         self.expect_gone(NSIS_KEY, "the NSIS example's uninstaller")
         left = sorted(p.name for p in folder.iterdir()) if folder.exists() else []
-        self.assertEqual(left, [], f"the NSIS example's uninstaller left {left} in its folder")
+        self.assertFalse(folder.exists(), f"the NSIS example's uninstaller left its folder, with {left}")
 
     def test_the_nsis_example(self):
         self.wine.delete_in_both_views(NSIS_KEY)
@@ -170,15 +170,13 @@ class Examples(unittest.TestCase):
         self.expect(self.inno_logged(uninstallers[0], self.out / "uninstall.log"), INNO_UNINSTALL_RESULTS,
                     "the Inno Setup example's uninstaller")
         self.expect_gone(INNO_KEY, "the Inno Setup example's uninstaller")
-        # The uninstaller's copy in a temporary folder deletes the program
-        # once it has ended, after the uninstall.
+        # The uninstaller's copy in a temporary folder deletes the program,
+        # and then its folder, once the program has ended.
         deadline = time.monotonic() + UNINSTALLER_GONE_SECONDS
-        while True:
-            left = [str(p.relative_to(folder)) for folder in folders() for p in folder.rglob("*")]
-            if not left or time.monotonic() > deadline:
-                break
+        while folders() and time.monotonic() < deadline:
             time.sleep(0.1)
-        self.assertEqual(left, [], f"the Inno Setup example's uninstaller left {left} in its folder")
+        left = [str(p.relative_to(folder)) for folder in folders() for p in folder.rglob("*")]
+        self.assertEqual(folders(), [], f"the Inno Setup example's uninstaller left its folder, with {left}")
 
 
 class Readme(unittest.TestCase):
@@ -193,9 +191,10 @@ class Readme(unittest.TestCase):
             before = readme[:block.start()].rstrip("\n").rsplit("\n\n", 1)[-1]
             line = readme.count("\n", 0, block.start()) + 1
             shown = "\n" + block.group(1)
+            # The verdict last, where a long block would hide it at the top.
             self.assertTrue(NOT_RUN.search(before) or any(shown in "\n" + text for text in examples),
-                            f"README.md line {line}: the block is neither an example nor lines of one as "
-                            f"they stand, and nothing just before it says no test runs it:\n{block.group(1)}")
+                            f"\n{block.group(1)}README.md line {line}: the block is neither an example nor "
+                            "lines of one as they stand, and nothing just before it says no test runs it")
 
 
 if __name__ == "__main__":

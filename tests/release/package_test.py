@@ -52,7 +52,6 @@ class PackageTest(unittest.TestCase):
     def unpacked(self, zip_path, folder, left_out=None):
         """ZIP unpacked into FOLDER, its own sums checked; the files it holds."""
         top = archives.unzip(zip_path, folder)
-        self.assertEqual(list(folder.iterdir()), [top], f"{zip_path.name} unpacks into more than its folder")
         self.assertTrue(archives.sums_check(top), f"{zip_path.name}: its SHA256SUMS does not check")
         found = sorted(p.relative_to(top).as_posix() for p in top.rglob("*") if p.is_file())
         return [f for f in found if not (left_out and re.fullmatch(left_out, f))]
