@@ -9,9 +9,11 @@ to read, for a quick look at one change.
 
 A source clang-tidy found nothing in is not read again while what it read
 is the same: WORK_DIR/clean holds a mark for each such reading, named by a
-hash of the source as preprocessed with its comments (each header it
-includes, and every NOLINT, in it), the options, every .clang-tidy file of
-the tree and the tool's version. A source whose reading has no mark, or
+hash of the source as preprocessed with its comments and its macros'
+definitions (each header it includes, every NOLINT, and a macro that no
+line expands, in it), the options, every .clang-tidy file of the tree, the
+versions of clang-tidy and of the clang that preprocesses for it, and this
+script itself. A source whose reading has no mark, or
 that cannot be preprocessed, is read; one with findings is never marked.
 
   clang_tidy.py CLANG_TIDY SOURCE_DIR BUILD_DIR WORK_DIR"""
@@ -55,7 +57,8 @@ def for_clang(arguments):
 
 def preprocessed(entry):
     """ENTRY's source as clang preprocesses it with its compile command, as
-    clang-tidy reads it, with its comments; None where it cannot be."""
+    clang-tidy reads it, with its comments and the definitions of its
+    macros, which checks read too; None where it cannot be."""
     compiler = os.path.basename(entry["arguments"][0])
     driver = compiler if compiler.startswith("clang") else "clang++" if "++" in compiler else "clang"
     arguments, skip = [driver], False
@@ -66,7 +69,7 @@ def preprocessed(entry):
         skip = argument == "-o"
         if not skip:
             arguments.append(argument)
-    run = subprocess.run(arguments + ["-E", "-CC"], cwd=entry["directory"], capture_output=True)
+    run = subprocess.run(arguments + ["-E", "-CC", "-dD"], cwd=entry["directory"], capture_output=True)
     return run.stdout if run.returncode == 0 else None
 
 
@@ -83,10 +86,11 @@ def reading(entry, settings):
 
 def settings_of(clang_tidy, source):
     """What every reading depends on beside its source: the versions of the
-    tool and of the clang that preprocesses for it, and each .clang-tidy
-    file of the tree, by its path."""
-    version = b"".join(subprocess.run([tool, "--version"], capture_output=True, check=True).stdout
-                       for tool in (clang_tidy, "clang"))
+    tool and of the clang that preprocesses for it, each .clang-tidy file of
+    the tree, by its path, and how this script reads."""
+    version = pathlib.Path(__file__).read_bytes() + b"".join(
+        subprocess.run([tool, "--version"], capture_output=True, check=True).stdout
+        for tool in (clang_tidy, "clang"))
     configurations = []
     for folder, folders, files in os.walk(source):
         if folder == str(source):

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """clang_tidy.py's marks of clean readings, over a source of its own: a
 source found clean is not read again while nothing it was read with
-changes; a change to any of those (a header it includes, a NOLINT, an
-option of its compile command, a .clang-tidy file, the tool's version)
+changes; a change to any of those (a header it includes, a NOLINT, a
+macro's definition that no line expands, an option of its compile
+command, a .clang-tidy file, the tool's version, clang_tidy.py itself)
 has it read again, and each such change here makes a finding, which a
-stale mark would hide. A source with findings is never marked.
+stale mark would hide. A source with findings, or whose clang-tidy fails
+without one, is never marked, nor passed.
 
   tidy_marks_test.py CLANG_TIDY WORK_DIR"""
 import json
@@ -20,11 +22,12 @@ import checks  # noqa: E402
 
 GIVEN = None
 CLANG_TIDY = pathlib.Path(__file__).resolve().parent / "clang_tidy.py"
-CONFIGURATION = """Checks: '-*,bugprone-narrowing-conversions'
+CONFIGURATION = """Checks: '-*,bugprone-narrowing-conversions,bugprone-macro-parentheses'
 WarningsAsErrors: '*'
 HeaderFilterRegex: '.*'
 """
-HEADER = "inline int Shown(int given) { return given + 1; }\n"
+# Its macro is expanded nowhere: only its definition is read.
+HEADER = "#define TWICE(x) ((x) * 2)\ninline int Shown(int given) { return given + 1; }\n"
 SOURCE = """#include "shown.h"
 
 int Unused(int parameter) { return 0; }
@@ -47,6 +50,12 @@ NEWER_TOOL = """#!/bin/sh
 if [ "$1" = --version ]; then echo "LLVM version 999.0.0"; exit 0; fi
 exec "{tool}" --checks=misc-unused-parameters "$@"
 """
+# A clang-tidy that fails, saying nothing a finding says.
+FAILING_TOOL = """#!/bin/sh
+if [ "$1" = --version ]; then exec "{tool}" --version; fi
+echo "clang-tidy stopped" >&2
+exit 3
+"""
 
 
 def tool_as(tree, script):
@@ -57,6 +66,11 @@ def tool_as(tree, script):
 
 def header_narrows(tree):
     (tree / "src/shown.h").write_text("inline int Shown(double given) { int shown = given; return shown; }\n")
+
+
+def macro_unparenthesized(tree):
+    header = tree / "src/shown.h"
+    header.write_text(header.read_text().replace("((x) * 2)", "x * 2"))
 
 
 def nolint_dropped(tree):
@@ -81,8 +95,15 @@ def tool_newer(tree):
     tool_as(tree, NEWER_TOOL)
 
 
+def script_as_it_is(tree):
+    """The tree read by clang_tidy.py as it is, after an earlier copy of it
+    that checked less marked it clean."""
+    (tree / "older_clang_tidy.py").unlink()
+
+
 # What the reading depends on, each changed so that the source has a finding.
 CHANGES = [("a header it includes", header_narrows), ("its NOLINT", nolint_dropped),
+           ("a macro's definition", macro_unparenthesized), ("clang_tidy.py", script_as_it_is),
            ("an option of its compile command", narrowing_defined),
            ("a .clang-tidy file", configuration_checks_more), ("the tool's version", tool_newer)]
 
@@ -102,14 +123,21 @@ class TidyMarksTest(unittest.TestCase):
         (tree / "build/compile_commands.json").write_text(json.dumps(
             [{"directory": str(tree / "build"), "file": str(tree / "src/source.cpp"), "command": command}]))
         tool_as(tree, TOOL)
+        if name == script_as_it_is.__name__:
+            # A finding that an earlier clang_tidy.py, which gave clang-tidy
+            # none of the checks that find it, did not see.
+            header_narrows(tree)
+            (tree / "older_clang_tidy.py").write_text(CLANG_TIDY.read_text().replace(
+                '[clang_tidy, "--quiet",', '[clang_tidy, "--quiet", "--checks=-*,misc-unused-using-decls",'))
         return tree
 
     def tidy(self, tree, run):
         """clang_tidy.py over TREE, its RUN-th time: its exit code and its
-        last line."""
+        last line. A tree that holds an older clang_tidy.py is read by it."""
+        script = tree / "older_clang_tidy.py"
         code, output = checks.run_to_file(
-            [sys.executable, str(CLANG_TIDY), str(tree / "clang-tidy"), str(tree / "src"), str(tree / "build"),
-             str(tree / "work")], tree / f"run{run}.txt")
+            [sys.executable, str(script if script.exists() else CLANG_TIDY), str(tree / "clang-tidy"),
+             str(tree / "src"), str(tree / "build"), str(tree / "work")], tree / f"run{run}.txt")
         return code, output.strip().splitlines()[-1] if output.strip() else output
 
     def test_a_clean_source_is_not_read_again_until_what_it_was_read_with_changes(self):
@@ -126,6 +154,15 @@ class TidyMarksTest(unittest.TestCase):
                 code, last = self.tidy(tree, 3)
                 self.assertEqual(code, 1, f"a change to {said} did not have the source read again: {last}")
                 self.assertIn("1 with findings", last, f"after a change to {said}: {last}")
+
+    def test_a_clang_tidy_that_fails_without_a_finding_fails(self):
+        tree = self.tree("failing")
+        tool_as(tree, FAILING_TOOL)
+        for run in (1, 2):
+            code, last = self.tidy(tree, run)
+            output = (tree / f"run{run}.txt").read_text()
+            self.assertEqual(code, 1, f"a clang-tidy that failed was taken for clean on its reading {run}: {last}")
+            self.assertIn("clang-tidy exited with 3", output, f"the failure was not said on its reading {run}")
 
     def test_a_source_with_findings_is_read_every_time(self):
         tree = self.tree("findings")

@@ -6,7 +6,9 @@ and wineserver in a prefix made by hand, so no Wine runs here:
   passed, and nothing on its stderr. Any other end, a crash of the
   program's own among them, is the verdict as it came;
 - it stops a server that a first kill left on, and waits for it to end;
-  and a template is cut and copied only once its server has ended.
+  and a template is cut and copied only once its server has ended;
+- a template and its copies made by another wine_run.sh, placeholders.py
+  or Wine are made again, and one made as now is taken as it is.
 
   stand_ins_test.py WINE_RUN OUT_DIR"""
 import os
@@ -37,6 +39,7 @@ REPORTS = {
 # Each run the stand-in plays, in turn: its exit status, the report it
 # writes where GTEST_OUTPUT says (none: no report), and its stderr.
 FAKE_WINE = r"""#!/bin/sh
+if [ "$1" = --version ]; then cat "$(dirname "$0")/version"; exit 0; fi
 [ "$1" = cmd ] && exit 0
 [ "$1" = reg ] && echo reg >>"$PLAN/calls" && exit 0
 n=$(($(cat "$PLAN/count") + 1))
@@ -104,20 +107,33 @@ class StandInsTest(unittest.TestCase):
     def setUp(self):
         self.out = pathlib.Path(GIVEN["OUT_DIR"])
         shutil.rmtree(self.out, ignore_errors=True)
-        tools = self.out / "tools"
+        tools = self.tools = self.out / "tools"
         tools.mkdir(parents=True)
         (tools / "wine").write_text(FAKE_WINE)
         (tools / "wineserver").write_text(FAKE_WINESERVER)
         (tools / "wineboot").write_text(FAKE_WINEBOOT)
-        for tool in tools.iterdir():
-            tool.chmod(0o755)
-        self.prefix = self.out / "wine" / "win64"
-        self.prefix.mkdir(parents=True)
-        (self.prefix / ".quorvane-ready").touch()
+        for tool in ("wine", "wineserver", "wineboot"):
+            (tools / tool).chmod(0o755)
         self.plan = self.out / "plan"
         self.plan.mkdir()
         self.environment = {k: v for k, v in os.environ.items() if k != "GTEST_OUTPUT"}
         self.environment.update(PATH=f"{tools}:{os.environ['PATH']}", PLAN=str(self.plan))
+        self.prefix = self.out / "wine" / "win64"
+        self.make(GIVEN["WINE_RUN"], self.prefix, self.out / "templates of the prefix")
+        for made in self.plan.iterdir():
+            made.unlink()
+
+    def make(self, wine_run, prefix, templates, version="wine-8.0"):
+        """PREFIX made by WINE_RUN with stand-ins, from a template in
+        TEMPLATES, under Wine VERSION: the calls it made of Wine."""
+        (self.plan / "calls").write_text("")
+        (self.plan / "kills_to_end").write_text("1\n")
+        (self.plan / "kernel32.dll").write_bytes(wine_image())
+        (self.tools / "version").write_text(version + "\n")
+        code, output = checks.run_to_file([str(wine_run), str(prefix), "--make"], self.out / "make.txt",
+                                          env=dict(self.environment, QUORVANE_WINE_TEMPLATES=str(templates)))
+        self.assertEqual(code, 0, f"{prefix} was not made: {output}")
+        return (self.plan / "calls").read_text().split()
 
     def run_plan(self, runs, environment=None):
         (self.plan / "count").write_text("0\n")
@@ -172,6 +188,36 @@ class StandInsTest(unittest.TestCase):
                          f"a template was made with exit code {code} by {calls}, not stopped and waited for "
                          f"after Wine's last program in it: {output}")
         self.assertTrue((made / "drive_c/windows/system32/kernel32.dll").is_file(), "the copy was not made")
+
+    def test_a_template_made_otherwise_is_made_again(self):
+        here = pathlib.Path(GIVEN["WINE_RUN"]).parent
+        # what differed when the template was made: a file of the making
+        # changed in the copy of the scripts that made it, or Wine's version
+        for change, remade in [(None, False), ("placeholders.py", True), ("wine_run.sh", True),
+                               ("Wine", True)]:
+            with self.subTest(change=change):
+                older, templates = self.out / "older", self.out / "older templates"
+                for folder in (older, templates):
+                    shutil.rmtree(folder, ignore_errors=True)
+                older.mkdir()
+                for script in ("wine_run.sh", "placeholders.py", "results_passed.py"):
+                    shutil.copy2(here / script, older / script)
+                if change in ("placeholders.py", "wine_run.sh"):
+                    with open(older / change, "a") as made_by:
+                        made_by.write("# as it was\n")
+                prefix = self.out / "older prefixes" / "win64"
+                shutil.rmtree(prefix.parent, ignore_errors=True)
+                self.make(older / "wine_run.sh", prefix, templates,
+                          "wine-7.0" if change == "Wine" else "wine-8.0")
+                calls = self.make(GIVEN["WINE_RUN"], prefix, templates)
+                self.assertEqual("boot" in calls, remade,
+                                 f"a template made with {change or 'nothing'} changed was made again: {calls}"
+                                 if not remade else
+                                 f"a template made with another {change} was taken as it was: {calls}")
+                marks = {(folder / ".quorvane-ready").read_text() for folder in (prefix, templates / "win64")}
+                self.assertEqual(len(marks), 1, f"the prefix and its template are marked apart: {marks}")
+                self.assertNotIn("boot", self.make(GIVEN["WINE_RUN"], prefix, templates),
+                                 "a template made as now was made once more")
 
     def test_a_callers_own_report_is_left_where_it_asked(self):
         asked = "xml:Z:\\elsewhere\\report.xml"

@@ -53,6 +53,19 @@ if [ "${1:-}" = --stop ]; then
   exit
 fi
 
+# What a template and its copies follow from: this script, placeholders.py
+# and Wine itself. Their ready mark holds it, so that one made otherwise,
+# by an earlier version of either or another Wine, is made again.
+here=$(dirname "${BASH_SOURCE[0]}")
+made_by=$({ cat "${BASH_SOURCE[0]}" "$here/placeholders.py"; wine --version; } | sha256sum)
+made_by=${made_by%% *}
+# Whether DIR is a prefix or template made whole, as this script makes one.
+#   ready DIR
+ready() { [ "$(cat "$1/.quorvane-ready" 2>/dev/null)" = "$made_by" ]; }
+# Marks DIR as made whole: the mark comes last.
+#   mark_ready DIR
+mark_ready() { echo "$made_by" >"$1/.quorvane-ready"; }
+
 # A half-made prefix at DIR, from an interrupted run, goes with its server.
 #   discard_half_made DIR
 discard_half_made() {
@@ -99,8 +112,8 @@ template_of() {
 #   make_template DIR
 make_template() {
   fresh_prefix "$1"
-  python3 "$(dirname "${BASH_SOURCE[0]}")/placeholders.py" "$1" >>"$log" </dev/null 8>&- 9>&-
-  touch "$1/.quorvane-ready"
+  python3 "$here/placeholders.py" "$1" >>"$log" </dev/null 8>&- 9>&-
+  mark_ready "$1"
 }
 
 # PREFIX made a copy of TEMPLATE, as fresh as it. The ready mark comes
@@ -110,27 +123,31 @@ copy_prefix() {
   discard_half_made "$2"
   mkdir -p "$2"
   tar -C "$1" --exclude=./.quorvane-ready -cf - . | tar -C "$2" -xf -
-  touch "$2/.quorvane-ready"
+  mark_ready "$2"
 }
 
 {
   flock 9
   log="$WINEPREFIX.log"
-  if [ ! -f "$WINEPREFIX/.quorvane-ready" ]; then
+  if ! ready "$WINEPREFIX"; then
     template=$(template_of "$WINEPREFIX")
     if [ -z "$template" ]; then
       fresh_prefix "$WINEPREFIX"
-      touch "$WINEPREFIX/.quorvane-ready"
+      mark_ready "$WINEPREFIX"
     else
       mkdir -p "$(dirname "$template")"
       {
         flock 8
-        [ -f "$template/.quorvane-ready" ] || make_template "$template"
+        ready "$template" || make_template "$template"
       } 8>"$template.lock"
       copy_prefix "$template" "$WINEPREFIX"
     fi
   fi
-  [ "${1:-}" != --make ] || exit 0
+  if [ "${1:-}" = --make ]; then
+    # Newer than what it follows from, for the build that asked.
+    touch "$WINEPREFIX/.quorvane-ready"
+    exit 0
+  fi
   # A persistent server (stopped by --stop, or a while after the last
   # program) spares every program the start of a new one. One started here
   # is seen up, with a program of Wine's own, before any other program
@@ -162,7 +179,7 @@ run_program "$@"
 # and that run is its verdict. A crash of the program's own is a Windows
 # exception, which Wine reports on stderr and by the exception's code.
 if [ "$status" -eq 139 ] && [ ! -s "$output/err" ] &&
-   python3 "$(dirname "${BASH_SOURCE[0]}")/results_passed.py" "$output/results.xml" >/dev/null 2>&1 </dev/null; then
+   python3 "$here/results_passed.py" "$output/results.xml" >/dev/null 2>&1 </dev/null; then
   echo "wine_run.sh: Wine died by a segmentation fault after the program ended, its results written and every test passed; running it again" >&2
   run_program "$@"
 fi
