@@ -399,8 +399,8 @@ def main(argv):
     arguments.work = arguments.work.resolve()
     arguments.work.mkdir(parents=True, exist_ok=True)
     (arguments.work / "report.txt").write_text("")
-    state = kept_verdicts.tree_state(arguments.source.resolve(), table_file)
-    kept = kept_verdicts.kept(arguments.work, state)
+    state = kept_verdicts.run_state(arguments.source.resolve(), table_file)
+    kept = kept_verdicts.saved(arguments.work, state)
 
     reports = {}
     # Each row reported, by name: whether it is as it must be, the row, its line.
@@ -500,7 +500,9 @@ def main(argv):
         thread.start()
     for thread in threads:
         thread.join()
-    kept_verdicts.keep(arguments.work, state, judged)
+    at_the_end = kept_verdicts.run_state(arguments.source.resolve(), table_file)
+    if not kept_verdicts.save(arguments.work, state, at_the_end, judged):
+        print("the tree or the run changed while the rows were planted: no verdict is kept for the next run")
     missed = [name for name, (held, _) in reports.items() if not held]
     print(f"{len(reports) - len(missed) - len(not_run)} of {planted} rows as they must be: planted faults "
           f"caught, controls not; {len(not_run)} not run here")

@@ -6,7 +6,8 @@ needs a mount namespace that the system refuses, and a run with a row
 never reported fails; a Wine server of a copy's prefix is ended before
 the copy is deleted, and no other, nor one under another root; and a
 verdict is kept for the next run only while nothing it could depend on
-has changed.
+has changed, a copy taking the files that the state follows from, and a
+run that ends in another state keeping nothing.
 
   verdict_test.py"""
 import os
@@ -23,6 +24,7 @@ import ctest_listing  # noqa: E402
 import faults  # noqa: E402
 import kept_verdicts  # noqa: E402
 import plant  # noqa: E402
+import source_copies  # noqa: E402
 
 SCRIPT = ctest_listing.Test({"name": "a_script", "command": ["python3", "check.py"]})
 OTHER = ctest_listing.Test({"name": "another_script", "command": ["python3", "other.py"]})
@@ -139,7 +141,7 @@ class KeptVerdictsTest(unittest.TestCase):
         self.tree = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
         (self.tree / "source.cpp").write_text("int f();\n")
         (self.tree / "table.py").write_text("ROWS = []\n")
-        (self.tree / ".gitignore").write_text("/build/\n/dist/\n__pycache__/\n")
+        (self.tree / ".gitignore").write_text("/build/\n/dist/\n/out/\n__pycache__/\n")
         (self.tree / "link").symlink_to("source.cpp")
         (self.tree / "build" / "tools").mkdir(parents=True)
         (self.tree / "build" / "tools" / "tool").write_text("1\n")
@@ -148,7 +150,14 @@ class KeptVerdictsTest(unittest.TestCase):
         git(self.tree, "commit", "-q", "-m", "first")
 
     def state(self):
-        return kept_verdicts.tree_state(self.tree, self.tree / "table.py")
+        return kept_verdicts.run_state(self.tree, self.tree / "table.py")
+
+    def status_with(self, field):
+        """The process's status read from a copy whose FIELD says otherwise."""
+        status = self.tree / "status"
+        status.write_text("".join(f"{line.split(':')[0]}:\t999\n" if line.split(":")[0] == field else line
+                                  for line in pathlib.Path("/proc/self/status").read_text().splitlines(True)))
+        kept_verdicts.PROCESS_STATUS = str(status)
 
     def test_the_state_changes_with_all_a_verdict_depends_on(self):
         changes = [
@@ -163,8 +172,12 @@ class KeptVerdictsTest(unittest.TestCase):
             ("the table", lambda: (self.tree / "table.py").write_text("ROWS = [1]\n")),
             ("a tool in the tree", lambda: (self.tree / "build" / "tools" / "tool").write_text("2\n")),
             ("the environment", lambda: os.environ.__setitem__("QUORVANE_KEPT_TEST", "set")),
+            ("the process's user", lambda: self.status_with("Uid")),
+            ("the process's capabilities", lambda: self.status_with("CapEff")),
+            ("the process's system call filter", lambda: self.status_with("Seccomp")),
         ]
         self.addCleanup(os.environ.pop, "QUORVANE_KEPT_TEST", None)
+        self.addCleanup(setattr, kept_verdicts, "PROCESS_STATUS", kept_verdicts.PROCESS_STATUS)
         for what, change in changes:
             with self.subTest(what):
                 before = self.state()
@@ -181,22 +194,47 @@ class KeptVerdictsTest(unittest.TestCase):
         git(self.tree, "status", "--porcelain")
         self.assertEqual(self.state(), before, "build output, a cache or git's own files changed the state")
 
+    def test_a_copy_takes_the_files_the_state_follows_from(self):
+        (self.tree / "new.h").write_text("")
+        (self.tree / "out").mkdir()
+        (self.tree / "out" / "ignored.txt").write_text("ignored")
+        before = self.state()
+        (self.tree / "out" / "ignored.txt").write_text("changed")
+        self.assertEqual(self.state(), before, "an ignored file changed the state")
+        copy = self.tree / "build" / "copy"
+        source_copies.copy_sources(self.tree, copy)
+        taken = sorted(p.relative_to(copy).as_posix() for p in copy.rglob("*") if not p.is_dir())
+        self.assertEqual(taken, [".gitignore", "link", "new.h", "source.cpp", "table.py"],
+                         "a copy takes other files than the state follows from")
+
+    def test_a_run_that_ends_in_another_state_keeps_nothing(self):
+        work = self.tree / "work"
+        work.mkdir()
+        row = faults.Fault("row", "native", "f", "a", "b", ["t"])
+        state = self.state()
+        self.assertTrue(kept_verdicts.save(work, state, self.state(), {"row": (True, repr(row), "caught: row")}))
+        (self.tree / "source.cpp").write_text("int edited_during_the_run();\n")
+        self.assertFalse(kept_verdicts.save(work, state, self.state(), {"other": (True, repr(row), "caught")}),
+                         "a run whose tree was edited before its end saved its verdicts")
+        self.assertEqual(kept_verdicts.saved(work, state), {},
+                         "a verdict was kept from a run whose tree was edited before its end")
+
     def test_only_rows_as_they_must_be_are_kept_for_their_state_and_row(self):
         work = self.tree / "work"
         work.mkdir()
         row, other = (faults.Fault(name, "native", "f", "a", "b", ["t"]) for name in ("row", "other"))
-        kept_verdicts.keep(work, "one", {"row": (True, repr(row), "caught: row"),
+        kept_verdicts.save(work, "one", "one", {"row": (True, repr(row), "caught: row"),
                                          "missed": (False, repr(row), "NOT CAUGHT: missed")})
-        kept_verdicts.keep(work, "one", {"other": (True, repr(other), "caught: other")})
-        rows = kept_verdicts.kept(work, "one")
+        kept_verdicts.save(work, "one", "one", {"other": (True, repr(other), "caught: other")})
+        rows = kept_verdicts.saved(work, "one")
         self.assertEqual(kept_verdicts.line_of(rows, "row", row), "caught: row",
                          "a row's verdict was lost when another row was judged")
         self.assertIsNone(kept_verdicts.line_of(rows, "missed", row), "a row not caught was kept")
         changed = faults.Fault("row", "native", "f", "a", "c", ["t"])
         self.assertIsNone(kept_verdicts.line_of(rows, "row", changed), "a changed row kept its verdict")
-        self.assertEqual(kept_verdicts.kept(work, "two"), {}, "verdicts were kept for another state")
-        kept_verdicts.keep(work, "one", {"row": (False, repr(row), "NOT CAUGHT: row")})
-        self.assertIsNone(kept_verdicts.line_of(kept_verdicts.kept(work, "one"), "row", row),
+        self.assertEqual(kept_verdicts.saved(work, "two"), {}, "verdicts were kept for another state")
+        kept_verdicts.save(work, "one", "one", {"row": (False, repr(row), "NOT CAUGHT: row")})
+        self.assertIsNone(kept_verdicts.line_of(kept_verdicts.saved(work, "one"), "row", row),
                           "a row not caught now kept the verdict it had")
 
 

@@ -7,17 +7,39 @@ import subprocess
 from checks import run_to_file
 
 
+def tree_files(source):
+    """The files of the tree at SOURCE, relative to it, as its work tree has
+    them: those git lists as tracked or new, none it ignores (build output,
+    the interpreter's caches). What a copy of the tree takes, and what the
+    table's kept verdicts follow from. None outside a git work tree."""
+    listed = subprocess.run(["git", "-C", str(source), "ls-files", "-z", "--cached", "--others",
+                             "--exclude-standard"], capture_output=True)
+    if listed.returncode != 0:
+        return None
+    return sorted(set(listed.stdout.decode().split("\0")) - {""})
+
+
 def copy_sources(source, target, with_history=False):
-    """The tree at SOURCE, as its work tree has it, without its build output,
-    at TARGET: what a fresh copy of the sources holds; with its git history
-    when WITH_HISTORY."""
+    """The tree at SOURCE at TARGET: what a fresh copy of the sources holds,
+    its tree_files (outside git, all but build/ and dist/); with its git
+    history when WITH_HISTORY."""
     pathlib.Path(target).mkdir(parents=True, exist_ok=True)
-    left_out = ["./build", "./dist"] + ([] if with_history else ["./.git"])
-    pack = subprocess.Popen(["tar", "-C", str(source), *(f"--exclude={p}" for p in left_out),
-                             "-cf", "-", "."], stdout=subprocess.PIPE)
-    subprocess.run(["tar", "-C", str(target), "-xf", "-"], stdin=pack.stdout, check=True)
+    files = tree_files(source)
+    if files is None:
+        names = ["."]
+        left_out = [f"--exclude=./{p}" for p in ["build", "dist"] + ([] if with_history else [".git"])]
+    else:
+        # A file that git tracks and the work tree no longer has is not there.
+        names = [n for n in files if os.path.lexists(os.path.join(source, n))]
+        names += [".git"] if with_history else []
+        left_out = []
+    pack = subprocess.Popen(["tar", "-C", str(source), *left_out, "--null", "--files-from=-", "-cf", "-"],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    unpack = subprocess.Popen(["tar", "-C", str(target), "-xf", "-"], stdin=pack.stdout)
     pack.stdout.close()
-    if pack.wait() != 0:
+    pack.stdin.write(b"".join(n.encode() + b"\0" for n in names))
+    pack.stdin.close()
+    if pack.wait() != 0 or unpack.wait() != 0:
         raise RuntimeError(f"could not copy {source}")
 
 
