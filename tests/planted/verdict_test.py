@@ -153,8 +153,9 @@ class KeptVerdictsTest(unittest.TestCase):
         return kept_verdicts.run_state(self.tree, self.tree / "table.py")
 
     def status_with(self, field):
-        """The process's status read from a copy whose FIELD says otherwise."""
-        status = self.tree / "status"
+        """The process's status read from a copy whose FIELD says otherwise,
+        outside the tree."""
+        status = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory())) / "status"
         status.write_text("".join(f"{line.split(':')[0]}:\t999\n" if line.split(":")[0] == field else line
                                   for line in pathlib.Path("/proc/self/status").read_text().splitlines(True)))
         kept_verdicts.PROCESS_STATUS = str(status)
