@@ -7,7 +7,6 @@ import pathlib
 import re
 import shutil
 import sys
-import time
 import xml.etree.ElementTree as tree
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
@@ -117,13 +116,8 @@ class KitRun:
         """run-tests.cmd from the prompt PROMPT, stopped, with every program
         of the prefix, once its first test program has begun."""
         begun = self.kit / "results" / "quorvane_wine_tests.log"
-        process = self.wine.start(*self.run_tests(prompt), output="interrupted.txt")
-        deadline = time.monotonic() + 300
-        while process.poll() is None and time.monotonic() < deadline and not (
-                begun.exists() and begun.stat().st_size > 0):
-            time.sleep(0.2)
-        self.wine.run("--stop", output="stop.txt")
-        process.wait()
+        self.wine.interrupt(self.run_tests(prompt), lambda: begun.exists() and begun.stat().st_size > 0,
+                            output="interrupted.txt")
 
     def native_architecture(self):
         """The system's architecture in the report's words, as the system's

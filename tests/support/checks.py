@@ -4,9 +4,12 @@ outlives its program and would hold a pipe open). What some of them share
 is in in_wine.py (programs in a prefix), source_copies.py (copies of the
 sources and their builds) and archives.py (zips and their sums)."""
 import difflib
+import os
 import pathlib
+import signal
 import subprocess
 import sys
+import time
 
 
 def arguments(doc, names):
@@ -43,14 +46,62 @@ def differences(expected, found):
                      if line[:2] in marks)
 
 
-def run_to_file(command, output, **options):
+class Hung(Exception):
+    """A program that did not end within its bound: no failure of the test's
+    own, and said apart from one."""
+
+
+def session_of(leader):
+    """The ids of the processes still in the session that LEADER began."""
+    ids = []
+    for entry in pathlib.Path("/proc").iterdir():
+        try:
+            # After the command's name, in parentheses: state, parent,
+            # process group, session.
+            fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue
+        if entry.name.isdigit() and int(fields[3]) == leader and fields[0] != "Z":
+            ids.append(int(entry.name))
+    return ids
+
+
+def end_session(leader):
+    """Every process of the session that LEADER began, ended by its id: asked
+    to end, then made to."""
+    for sent in (signal.SIGTERM, signal.SIGKILL):
+        for pid in session_of(leader):
+            try:
+                os.kill(pid, sent)
+            except ProcessLookupError:
+                pass
+        deadline = time.monotonic() + 5
+        while session_of(leader) and time.monotonic() < deadline:
+            time.sleep(0.1)
+
+
+def wait_bounded(process, bound, what):
+    """PROCESS's exit code, once it ends within BOUND seconds. Where it does
+    not, every process of its session (it was started in one of its own)
+    is ended, and Hung says so."""
+    try:
+        return process.wait(timeout=bound)
+    except subprocess.TimeoutExpired:
+        end_session(process.pid)
+        process.wait()
+        raise Hung(f"hung: {what} did not end within {bound} s") from None
+
+
+def run_to_file(command, output, bound=None, **options):
     """Runs COMMAND with its input from nothing and its output and errors
     into the file OUTPUT; gives the exit code and the output, without the
-    carriage returns of Windows programs."""
+    carriage returns of Windows programs. With BOUND, a command still on
+    after BOUND seconds is ended, with all it started, as Hung."""
     output = pathlib.Path(output)
     with open(output, "wb") as out:
-        code = subprocess.call(command, stdin=subprocess.DEVNULL, stdout=out,
-                               stderr=subprocess.STDOUT, **options)
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                   start_new_session=bound is not None, **options)
+        code = wait_bounded(process, bound, " ".join(map(str, command))) if bound else process.wait()
     return code, output.read_bytes().decode(errors="replace").replace("\r", "")
 
 

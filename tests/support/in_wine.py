@@ -1,8 +1,14 @@
-"""Programs in a Wine prefix, for the checks written in Python."""
+"""Programs in a Wine prefix, for the checks written in Python. No wait on
+one is without a bound: a program still on after it is hung, and ended
+with all it started (checks.Hung)."""
 import pathlib
 import subprocess
+import time
 
-from checks import run_to_file
+from checks import end_session, run_to_file, wait_bounded
+
+# No program of the tests' runs this long under Wine.
+BOUND_SECONDS = 300
 
 
 def windows_path(path):
@@ -14,22 +20,32 @@ class Wine:
     """Programs in the Wine prefix PREFIX, through the suite's WINE_RUN, each
     with its output in a file in OUT."""
 
-    def __init__(self, wine_run, prefix, out, environment=None):
+    def __init__(self, wine_run, prefix, out, environment=None, bound=BOUND_SECONDS):
         self.wine_run, self.prefix, self.out = wine_run, prefix, pathlib.Path(out)
-        self.environment = environment
+        self.environment, self.bound = environment, bound
 
     def run(self, *command, output="run.txt", cwd=None):
         """COMMAND run in the folder CWD (Wine's Z: drive names it): its exit
         code and its output."""
         return run_to_file([self.wine_run, self.prefix, *command], self.out / output,
-                           env=self.environment, cwd=cwd)
+                           bound=self.bound, env=self.environment, cwd=cwd)
 
-    def start(self, *command, output):
-        """COMMAND started, with its output into the file OUTPUT in OUT: the
-        running process, for a caller that stops it."""
+    def interrupt(self, command, begun, output):
+        """COMMAND started, with its output into the file OUTPUT in OUT, and
+        stopped with every program of the prefix, its server with them, once
+        BEGUN() holds (or it has ended). A process of the run that outlives
+        the server, as one still starting when the server ended can, is
+        then ended by its id."""
         with open(self.out / output, "wb") as out:
-            return subprocess.Popen([self.wine_run, self.prefix, *command], stdin=subprocess.DEVNULL,
-                                    stdout=out, stderr=subprocess.STDOUT, env=self.environment)
+            process = subprocess.Popen([self.wine_run, self.prefix, *command], stdin=subprocess.DEVNULL,
+                                       stdout=out, stderr=subprocess.STDOUT, env=self.environment,
+                                       start_new_session=True)
+        deadline = time.monotonic() + self.bound
+        while process.poll() is None and time.monotonic() < deadline and not begun():
+            time.sleep(0.2)
+        self.run("--stop", output="stop.txt")
+        end_session(process.pid)
+        wait_bounded(process, self.bound, "the interrupted run")
 
     def reg(self, *arguments):
         """reg.exe with ARGUMENTS: its exit code and its output."""

@@ -66,11 +66,12 @@ class PrefixesTest(unittest.TestCase):
         cls.template = templates / "win64"
         cls.probes = [cls.out / name / "win64" for name in ("probe", "other_probe")]
         making = [(subprocess.Popen([GIVEN["WINE_RUN"], str(probe), "--make"], stdin=subprocess.DEVNULL,
-                                    stdout=out, stderr=subprocess.STDOUT, env=cls.environment), out)
+                                    stdout=out, stderr=subprocess.STDOUT, env=cls.environment,
+                                    start_new_session=True), out, probe)
                   for probe in cls.probes for out in [open(f"{probe.parent}.txt", "wb")]]
         cls.made = []
-        for process, out in making:
-            cls.made.append(process.wait())
+        for process, out, probe in making:
+            cls.made.append(checks.wait_bounded(process, in_wine.BOUND_SECONDS, f"making {probe}"))
             out.close()
 
     def setUp(self):
