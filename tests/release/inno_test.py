@@ -48,13 +48,16 @@ def case_results(code_page):
     lines = [CARRIED.format(t) for t in ("text", "empty", "default", "marks")]
     lines += [BY_CODE_PAGE[code_page][t].format(t) for t in ("western", "japanese", "japanese name",
                                                              "japanese key")]
+    # The value of that name, deleted where it could be written.
+    lines.append(f"japanese name deleted {0 if code_page == 932 else 1113}")
     lines += ["emoji 1113", CARRIED.format("longest name"), CARRIED.format("long text"),
               "name past the longest 87", "key past the longest 87", "number -1 0", "number 100 0"]
     for text, number in HEX:
         lines += [f"hex {text} 0", f"hex {text} reads {number}"]
     lines.append("other type 0")
     for root in ROOTS:
-        lines += [f"{root} 0", f"{root}64 0", f"{root}32 87", f"{root} read back", f"{root}32 delete value 87",
+        lines += [f"{root} 0", f"{root}64 0", f"{root}32 87", f"{root} read back", f"{root}64 read back",
+                  f"{root}32 delete value 87",
                   f"{root}32 delete key 87", f"{root}64 delete key 0"]
     lines += ["delete value 0", "delete value again 0", "delete value below a missing key 2",
               "delete missing key -1", "delete no key 87", "set child 0", "delete parent 5", "delete child 0",
@@ -63,7 +66,8 @@ def case_results(code_page):
     return lines
 
 
-UNINSTALL_RESULTS = ["uninstall: delete value 0", "uninstall: delete key 0", "uninstall: delete key again -1"]
+UNINSTALL_RESULTS = ["uninstall: set empty 0", "uninstall: delete value 0", "uninstall: delete key 0",
+                     "uninstall: delete key again -1"]
 # What reg.exe lists of the numbers cases.iss sets.
 NUMBERS = {"MinusOne": "0xffffffff", "Hundred": "0x64", "Hex12G": "0x12", "HexMinus100000000": "0x1"}
 

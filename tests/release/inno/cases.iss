@@ -93,8 +93,18 @@ begin
     Note(What + ' reads ' + Format('%.8x', [Number]));
 end;
 
+// Whether Inno finds the value Name of Path below Root.
+procedure ReadBack(const What: String; Root: Integer; const Path, Name: String);
+begin
+  if RegValueExists(Root, Path, Name) then
+    Note(What + ' read back')
+  else
+    Note(What + ' not read back');
+end;
+
 // Each form of a root: its own, its 64-bit form, its 32-bit form; and
-// whether Inno finds the values in the 64-bit view of the key it names.
+// whether Inno finds the values of each in the 64-bit view of the key it
+// names.
 procedure Roots(const What: String; Root, Root64, Root32: Integer; const Path: String);
 var
   Seen: Integer;
@@ -106,10 +116,8 @@ begin
     Seen := Root64
   else
     Seen := Root;
-  if RegValueExists(Seen, Path, 'Root') and RegValueExists(Seen, Path, 'Root64') then
-    Note(What + ' read back')
-  else
-    Note(What + ' not read back');
+  ReadBack(What, Seen, Path, 'Root');
+  ReadBack(What + '64', Seen, Path, 'Root64');
   Note(What + '32 delete value ' + IntToStr(QuorvaneDeleteValue(Root32, Path, 'Root')));
   Note(What + '32 delete key ' + IntToStr(QuorvaneDeleteKey(Root32, Path)));
   Note(What + '64 delete key ' + IntToStr(QuorvaneDeleteKey(Root64, Path)));
@@ -160,6 +168,7 @@ begin
   SetText('japanese', HKLM64, Key, 'Japanese', #$65E5#$672C#$8A9E#$30BD#$8868);
   SetText('japanese name', HKLM64, Key, #$540D#$524D, 'a name');
   SetText('japanese key', HKLM64, Key + '\' + #$30C7#$30FC#$30BF, 'Name', 'a key');
+  Note('japanese name deleted ' + IntToStr(QuorvaneDeleteValue(HKLM64, Key, #$540D#$524D)));
   SetText('emoji', HKLM64, Key, 'Emoji', #$D83D#$DE00);
   SetText('longest name', HKLM64, Key, StringOfChar('n', 16383), 'the registry''s longest name');
   SetText('long text', HKLM64, Key, 'LongText', Repeated('0123456789', 65540));
@@ -215,6 +224,7 @@ end;
 procedure CurUninstallStepChanged(CurUninstallStep: TUninstallStep);
 begin
   if CurUninstallStep = usUninstall then begin
+    Note('uninstall: set empty ' + IntToStr(QuorvaneSetKeyValue(HKLM64, Key + '\Uninstall', 'Empty', 1, '')));
     Note('uninstall: delete value ' + IntToStr(QuorvaneDeleteValue(HKLM64, Key + '\Uninstall', 'Value')));
     Note('uninstall: delete key ' + IntToStr(QuorvaneDeleteKey(HKLM64, Key + '\Uninstall')));
     Note('uninstall: delete key again ' + IntToStr(QuorvaneDeleteKey(HKLM64, Key + '\Uninstall')));
