@@ -3,7 +3,9 @@
 (runner_rows.py, fixture/), one row of each verdict: it reports the fault
 caught, the change no test sees not caught, and the control caught, and
 exits 1; and each of the table's controls held, not caught, each a
-control of a kind the suite's table has; run again over the same tree,
+control of a kind the suite's table has; no Wine server of a copy's
+prefix (a stand-in the fixture leaves on) outlives the run; run again over
+the same tree,
 the rows that were as they must be are kept. With a copy it cannot make
 (its folder holds a mount, which is never deleted through), it says so at
 once, its other copy takes the rows, and it exits 1. A control in a copy
@@ -22,6 +24,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
 import source_copies  # noqa: E402
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import plant  # noqa: E402
 import runner_rows  # noqa: E402
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -56,6 +59,9 @@ class RunnerTest(unittest.TestCase):
             self.assertIn(f"\n{line}", f"\n{output}", f"the runner did not report {line!r}")
         self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a row not caught and a "
                          "control caught")
+        left = plant.servers_within(work)
+        plant.signal_each(left, 9)
+        self.assertEqual(left, [], "a Wine server of a copy's prefix outlived the run")
         # Again over the same folder and the same tree: what was as it must
         # be is kept, and needs no copy.
         kept = ["a_fault_its_test_catches", *(row.name for row in runner_rows.CONTROLS)]
@@ -77,7 +83,7 @@ class RunnerTest(unittest.TestCase):
         code, output = checks.run_to_file(
             [sys.executable, str(HERE / "plant.py"), str(sources), str(work / "runner"),
              "--table", str(HERE / "runner_rows.py"), "control_a_named_test_that_passes"],
-            work / "output.txt", timeout=300)
+            work / "output.txt", bound=300)
         print(output)
         self.assertIn("\nCONTROL NOT RUN: control_a_named_test_that_passes: the copy did not build",
                       f"\n{output}", "a control in a copy that did not build was not said to be unrun")
