@@ -7,7 +7,7 @@ Usage: zip_tree.py FOLDER ZIP [REUSED_DIR]
 With REUSED_DIR, a zip made before of the same files, by their names and
 bytes, with this same script under the same Python and zlib, is copied
 from there rather than made again: its bytes follow from those alone. The
-zips it makes are kept there, the last used of them at most.
+zips it makes are stored there, the last used of them at most.
 """
 import hashlib
 import os
@@ -23,7 +23,7 @@ import zlib
 FIXED_TIME = (1980, 1, 1, 0, 0, 0)
 REGULAR_FILE_0644 = (0o100644 << 16)
 # A kit's zip is a few megabytes; a build packs few kinds of it.
-REUSED_KEPT = 10
+STORED_AT_MOST = 10
 
 
 def files_of(folder):
@@ -57,17 +57,17 @@ def made_of(files):
 
 def reuse_or_write(files, zip_path, reused):
     reused.mkdir(parents=True, exist_ok=True)
-    kept = reused / made_of(files)
-    if kept.is_file():
-        shutil.copyfile(kept, zip_path)
-        os.utime(kept)
+    stored = reused / made_of(files)
+    if stored.is_file():
+        shutil.copyfile(stored, zip_path)
+        os.utime(stored)
         return
     write_zip(files, zip_path)
     with tempfile.NamedTemporaryFile(dir=reused, suffix=".partial", delete=False) as partial:
         shutil.copyfile(zip_path, partial.name)
-    os.replace(partial.name, kept)
+    os.replace(partial.name, stored)
     by_use = sorted(reused.glob("*.zip"), key=lambda p: p.stat().st_mtime_ns, reverse=True)
-    for unused in by_use[REUSED_KEPT:]:
+    for unused in by_use[STORED_AT_MOST:]:
         unused.unlink()
 
 

@@ -541,6 +541,7 @@ ROWS = [
     Fault("proxy_left_behind", "native", "scripts/clean-root.sh",
           '  [ -z "${!name:-}" ] || environment+=("$name=${!name}")\n', "  :\n",
           ["scripts_clean_root"], all_of=["the proxy's setting was lost"]),
+    # How the Wine tier reaches Wine: wine_run.sh, its prefixes and their templates.
     Fault("prefix_files_linked_to_the_template", "windows", "tests/wine/wine_run.sh",
           '  mark_ready "$2"\n',
           '  rm -rf "$2/drive_c/windows/system32"\n'
@@ -700,13 +701,13 @@ ROWS = [
           "hashlib.sha256(pathlib.Path(__file__).read_bytes())", "hashlib.sha256()",
           ["release_zip_reuse"], all_of=["zipper_changed: the zip made before was taken"]),
     Fault("zips_never_reused", "native", "scripts/zip_tree.py",
-          "    if kept.is_file():", "    if not kept:",
+          "    if stored.is_file():", "    if not stored:",
           ["release_zip_reuse"], all_of=["the same files were zipped again, not taken from the folder"]),
-    Fault("zips_kept_without_end", "native", "scripts/zip_tree.py",
+    Fault("zips_stored_without_end", "native", "scripts/zip_tree.py",
           "        unused.unlink()\n", "        pass\n",
-          ["release_zip_reuse"], all_of=["not the zips used last alone are kept"]),
+          ["release_zip_reuse"], all_of=["not the zips used last alone are stored"]),
     Fault("zips_dropped_by_age_not_use", "native", "scripts/zip_tree.py",
-          "        os.utime(kept)\n", "",
+          "        os.utime(stored)\n", "",
           ["release_zip_reuse"], all_of=["the zip used lately was dropped"]),
     Fault("release_zips_not_kept", "windows", "scripts/release/pack.sh",
           '"$packed/$kit_zip" ${reused:+"$reused"}', '"$packed/$kit_zip"',
@@ -1092,6 +1093,11 @@ ROWS = [
           '    Exempt("native", ["gone_since"], "a test since gone"),\n    Exempt("native", ["bench_hex' + '_short"],',
           ["planted_reach"], all_of=["exemptions in WITHOUT_A_ROW that name no test of the native build",
                                      "gone_since: a test since gone"]),
+    # Split, so that the text is found once in this file: in the control.
+    Fault("control_of_a_kind_the_runner_does_not_hold", "native", "tests/planted/faults.py",
+          'Fault("control_a_change_no' + '_test_sees", "native", "operations/delete_key.cpp",',
+          'Fault("control_a_change_no' + '_test_finds", "native", "operations/delete_key.cpp",',
+          ["planted_reach"], all_of=["the table's controls are not those the runner's own test holds"]),
     # Split, so that the text is found once in this file: in the row it changes.
     Fault("exemption_kept_beside_its_row", "native", "tests/planted/faults.py",
           '["planted_verdicts"], all_of=["a row whose test never ran' + ' was taken for caught"]',

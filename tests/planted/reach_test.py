@@ -6,7 +6,9 @@ the reason it has none; every GoogleTest program must have a row that names
 one of its tests, in each tier it runs in; and every program the Wine tier
 runs must be one the kit runs too (KIT_PROGRAMS, the kit's list, comma
 separated, or none in a build without either), or stand in OUTSIDE_THE_KIT
-with its reason. Each rule is first shown over a small listing of its own.
+with its reason. The table's controls are those the runner's own test
+(runner_rows.py) holds. Each rule is first shown over a small listing of
+its own.
 
   reach_test.py BUILD_DIR PRESET KIT_PROGRAMS [unittest arguments]"""
 import pathlib
@@ -19,6 +21,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import checks  # noqa: E402
 import ctest_listing  # noqa: E402
 import faults  # noqa: E402
+import runner_rows  # noqa: E402
 
 GIVEN = None
 # How the Wine tier starts each of its programs.
@@ -153,6 +156,13 @@ class ReachTest(unittest.TestCase):
         self.assertEqual(missing, ["left_out"], "the Wine tier's programs the kit does not run were not found")
         self.assertEqual(unused, ["exempt_and_in_the_kit: now run", "gone: no longer built"],
                          "the exemptions of programs the kit runs, or the tier does not, were not found")
+
+    def test_the_tables_controls_are_the_runners(self):
+        # Each control of the table is a kind that the runner's own test
+        # shows held, by the same name, and each kind shown is in the table.
+        table = sorted(r.name for r in faults.ROWS if r.control)
+        shown = sorted(r.name for r in runner_rows.CONTROLS)
+        self.assertEqual(table, shown, "the table's controls are not those the runner's own test holds")
 
     def test_every_test_has_a_row_or_its_reason(self):
         missing, covered, unused = tests_without_a_row(self.listed, faults.ROWS, faults.WITHOUT_A_ROW,

@@ -65,29 +65,29 @@ class ZipReuseTest(unittest.TestCase):
         self.assertEqual(run.returncode, 0, f"zip_tree.py failed: {run.stderr}")
         return target.read_bytes()
 
-    def kept(self):
+    def stored(self):
         return sorted(self.reused.glob("*.zip"))
 
-    def mark_kept(self):
-        """Each zip kept marked, so that only a zip taken from the folder
+    def mark_stored(self):
+        """Each zip stored marked, so that only a zip taken from the folder
         ends with the mark."""
-        for path in self.kept():
+        for path in self.stored():
             path.write_bytes(path.read_bytes() + MARK)
 
-    def test_the_same_files_take_the_zip_kept(self):
+    def test_the_same_files_take_the_zip_stored(self):
         fresh = self.zipped(reuse=False)
-        self.assertTrue(self.zipped() == fresh, "a zip made to be kept differs from one made without")
-        self.mark_kept()
+        self.assertTrue(self.zipped() == fresh, "a zip made to be stored differs from one made without")
+        self.mark_stored()
         self.assertTrue(self.zipped() == fresh + MARK,
                         "the same files were zipped again, not taken from the folder")
-        self.assertEqual(len(self.kept()), 1, "a zip taken from the folder was kept again")
+        self.assertEqual(len(self.stored()), 1, "a zip taken from the folder was stored again")
 
     def test_each_change_makes_the_zip_anew(self):
         for change in CHANGES:
             with self.subTest(change.__name__):
                 self.setUp()
                 self.zipped()
-                self.mark_kept()
+                self.mark_stored()
                 change(self.folder, self.zipper)
                 self.assertTrue(self.zipped() == self.zipped(reuse=False),
                                 f"{change.__name__}: the zip made before was taken")
@@ -96,21 +96,21 @@ class ZipReuseTest(unittest.TestCase):
         tool = self.folder / "bin" / "tool.exe"
         first = tool.read_bytes()
         self.zipped()
-        for build in range(zip_tree.REUSED_KEPT):
-            if build == zip_tree.REUSED_KEPT - 1:
+        for build in range(zip_tree.STORED_AT_MOST):
+            if build == zip_tree.STORED_AT_MOST - 1:
                 # Used again, the first zip is no longer the one used least
                 # lately: build 0's is.
                 tool.write_bytes(first)
                 self.zipped()
             tool.write_bytes(f"MZ tool, build {build}".encode())
             self.zipped()
-        self.assertEqual(len(self.kept()), zip_tree.REUSED_KEPT, "not the zips used last alone are kept")
-        self.assertEqual(list(self.reused.glob("*.partial")), [], "a zip half kept was left")
-        self.mark_kept()
+        self.assertEqual(len(self.stored()), zip_tree.STORED_AT_MOST, "not the zips used last alone are stored")
+        self.assertEqual(list(self.reused.glob("*.partial")), [], "a zip half stored was left")
+        self.mark_stored()
         tool.write_bytes(first)
         self.assertTrue(self.zipped().endswith(MARK), "the zip used lately was dropped")
         tool.write_bytes(b"MZ tool, build 0")
-        self.assertFalse(self.zipped().endswith(MARK), "the zip used least lately was kept")
+        self.assertFalse(self.zipped().endswith(MARK), "the zip used least lately was stored still")
 
 
 if __name__ == "__main__":

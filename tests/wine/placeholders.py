@@ -23,7 +23,7 @@ MARK = b"Wine builtin DLL"
 # 32- and 64-bit images.
 MARK_OFFSET = 0x40
 NEW_HEADER_OFFSET = 0x3C
-SIZE_OF_HEADERS = 4 + 20 + 60
+SIZE_OF_HEADERS_OFFSET = 4 + 20 + 60
 
 
 def headers_of_a_wine_file(data):
@@ -33,7 +33,7 @@ def headers_of_a_wine_file(data):
     (new_header,) = struct.unpack_from("<I", data, NEW_HEADER_OFFSET)
     if data[new_header:new_header + 4] != b"PE\0\0":
         return None
-    (size,) = struct.unpack_from("<I", data, new_header + SIZE_OF_HEADERS)
+    (size,) = struct.unpack_from("<I", data, new_header + SIZE_OF_HEADERS_OFFSET)
     return data[:size] if 0 < size < len(data) else None
 
 

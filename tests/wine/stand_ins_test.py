@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
-"""What wine_run.sh does with what Wine does, played by stand-ins for wine
-and wineserver in a prefix made by hand, so no Wine runs here:
-- it runs a program again only where Wine itself died as the program
-  ended: status 139, the program's GoogleTest report whole with every test
-  passed, and nothing on its stderr. Any other end, a crash of the
-  program's own among them, is the verdict as it came;
+"""What wine_run.sh does with what Wine does, played by stand-ins for wine,
+wineserver and wineboot, so no Wine runs here:
+- it runs a program again only where Wine itself died as the program ended
+  (wine_run.sh's opening comment says when), and any other end is the
+  verdict as it came;
 - it stops a server that a first kill left on, and waits for it to end;
   and a template is cut and copied only once its server has ended;
 - a template and its copies made by another wine_run.sh, placeholders.py
@@ -84,7 +83,7 @@ def wine_image():
     image[placeholders.MARK_OFFSET:placeholders.MARK_OFFSET + len(placeholders.MARK)] = placeholders.MARK
     struct.pack_into("<I", image, placeholders.NEW_HEADER_OFFSET, new_header)
     image[new_header:new_header + 4] = b"PE\0\0"
-    struct.pack_into("<I", image, new_header + placeholders.SIZE_OF_HEADERS, 0x100)
+    struct.pack_into("<I", image, new_header + placeholders.SIZE_OF_HEADERS_OFFSET, 0x100)
     return bytes(image)
 
 # name: (the runs: status, report, stderr), the status wine_run.sh gives,

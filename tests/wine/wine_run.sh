@@ -13,6 +13,20 @@
 #   wine_run.sh PREFIX_DIR --make     makes the prefix, if it is not made, and
 #                                     leaves no server running
 #
+# A program may be run twice. Wine 8 itself now and then dies of a
+# segmentation fault (status 139) as a process ends while another of its
+# threads waits in the server, as GoogleTest's watcher of a thread's locals,
+# started by SCOPED_TRACE, does: that thread faults in Wine's own signal
+# handler, after the program's last line, with nothing on stderr. Where the
+# program had so ended with its whole report written and every test passed,
+# it is run once more, and that run is its verdict. A crash of the
+# program's own is a Windows exception, which Wine reports on stderr and by
+# the exception's code, and is never run again.
+#
+# A prefix is made from a template of its architecture, and both are marked
+# with what they follow from (made_by, below): one made otherwise is made
+# again.
+#
 # The server and Wine's own services outlive the programs they serve, so
 # they are started here with their output sent to a log, and the program's
 # own output reaches the caller through files: a caller that reads it through
@@ -171,13 +185,7 @@ run_program() {
   wine "$@" >"$output/out" 2>"$output/err" </dev/null || status=$?
 }
 run_program "$@"
-# Wine 8 itself now and then dies of a segmentation fault (status 139) as a
-# process ends while another of its threads waits in the server, as
-# GoogleTest's watcher of a thread's locals does: that thread faults in
-# Wine's own signal handler. Where the program had written its whole report,
-# every test passed, and nothing came to its stderr, it is run once more,
-# and that run is its verdict. A crash of the program's own is a Windows
-# exception, which Wine reports on stderr and by the exception's code.
+# Wine's own crash at the end, as the opening comment says: once more.
 if [ "$status" -eq 139 ] && [ ! -s "$output/err" ] &&
    python3 "$here/results_passed.py" "$output/results.xml" >/dev/null 2>&1 </dev/null; then
   echo "wine_run.sh: Wine died by a segmentation fault after the program ended, its results written and every test passed; running it again" >&2
