@@ -63,6 +63,9 @@ REMOVE_TREE = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "remove_
 # How each program reaches its prefix, in a tree: a fault in it outlives its
 # row in the servers it started.
 WINE_RUN = "tests/wine/wine_run.sh"
+# What a Wine template follows from beside: a fault in either makes
+# templates of its own, which never take the place of the shared ones.
+MAKES_TEMPLATES = (WINE_RUN, "tests/wine/placeholders.py")
 
 
 def remove_tree(path):
@@ -341,6 +344,8 @@ def plant(copy, row, work):
     for test in tests:
         for label in test.labels:
             environment.update(faults.NARROWED.get(label, ()))
+    if row.file in MAKES_TEMPLATES:
+        environment["QUORVANE_WINE_TEMPLATES"] = str(copy.root / "build" / "templates of its faults")
     path = copy.root / row.file
     original = path.read_text()
     if original.count(row.old) != 1:
@@ -370,7 +375,7 @@ def plant(copy, row, work):
             run(git + ["reset", "-q"], copy.root, copy.log)
         # The next row's rebuild makes the copy whole again.
         path.write_text(original)
-        if row.file == WINE_RUN:
+        if row.file in MAKES_TEMPLATES:
             copy.stop_servers()
 
 

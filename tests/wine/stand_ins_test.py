@@ -6,8 +6,10 @@ wineserver and wineboot, so no Wine runs here:
   verdict as it came;
 - it stops a server that a first kill left on, and waits for it to end;
   and a template is cut and copied only once its server has ended;
-- a template and its copies made by another wine_run.sh, placeholders.py
-  or Wine are made again, and one made as now is taken as it is.
+- a template and its copies made otherwise (by another making in
+  wine_run.sh, other settings of Wine's, another placeholders.py or Wine)
+  are made again, and one made as now is taken as it is, as is one made by
+  a wine_run.sh that differs only in how it runs programs.
 
   stand_ins_test.py WINE_RUN OUT_DIR"""
 import os
@@ -190,10 +192,21 @@ class StandInsTest(unittest.TestCase):
 
     def test_a_template_made_otherwise_is_made_again(self):
         here = pathlib.Path(GIVEN["WINE_RUN"]).parent
-        # what differed when the template was made: a file of the making
-        # changed in the copy of the scripts that made it, or Wine's version
-        for change, remade in [(None, False), ("placeholders.py", True), ("wine_run.sh", True),
-                               ("Wine", True)]:
+        # what differed when the template was made, in the copy of the
+        # scripts that made it: (the file, its text, the text it had then),
+        # or Wine's version
+        changes = {
+            "nothing": (None, False),
+            "how programs are run": (("wine_run.sh", 'cat "$output/out"\n', 'cat "$output/out"\n:\n'), False),
+            "placeholders.py": (("placeholders.py", 'MARK = b"Wine builtin DLL"\n',
+                                 'MARK = b"Wine builtin DLL"  # as it was\n'), True),
+            "its making": (("wine_run.sh", '  discard_half_made "$1"\n  WINEPREFIX',
+                            '  discard_half_made "$1"\n  : as it was\n  WINEPREFIX'), True),
+            "Wine's settings": (("wine_run.sh", 'WINEDLLOVERRIDES="mscoree=;mshtml="',
+                                 'WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="'), True),
+            "Wine": ("Wine", True),
+        }
+        for change, (then, remade) in changes.items():
             with self.subTest(change=change):
                 older, templates = self.out / "older", self.out / "older templates"
                 for folder in (older, templates):
@@ -201,16 +214,18 @@ class StandInsTest(unittest.TestCase):
                 older.mkdir()
                 for script in ("wine_run.sh", "placeholders.py", "results_passed.py"):
                     shutil.copy2(here / script, older / script)
-                if change in ("placeholders.py", "wine_run.sh"):
-                    with open(older / change, "a") as made_by:
-                        made_by.write("# as it was\n")
+                if isinstance(then, tuple):
+                    script, now, before = then
+                    text = (older / script).read_text()
+                    self.assertEqual(text.count(now), 1, f"{script} no longer holds {now!r}")
+                    (older / script).write_text(text.replace(now, before))
                 prefix = self.out / "older prefixes" / "win64"
                 shutil.rmtree(prefix.parent, ignore_errors=True)
                 self.make(older / "wine_run.sh", prefix, templates,
-                          "wine-7.0" if change == "Wine" else "wine-8.0")
+                          "wine-7.0" if then == "Wine" else "wine-8.0")
                 calls = self.make(GIVEN["WINE_RUN"], prefix, templates)
                 self.assertEqual("boot" in calls, remade,
-                                 f"a template made with {change or 'nothing'} changed was made again: {calls}"
+                                 f"a template made with {change} changed was made again: {calls}"
                                  if not remade else
                                  f"a template made with another {change} was taken as it was: {calls}")
                 marks = {(folder / ".quorvane-ready").read_text() for folder in (prefix, templates / "win64")}

@@ -24,8 +24,9 @@
 # the exception's code, and is never run again.
 #
 # A prefix is made from a template of its architecture, and both are marked
-# with what they follow from (made_by, below): one made otherwise is made
-# again.
+# with what they follow from (made_by, below): one made otherwise, by an
+# earlier version of this script's making or of placeholders.py, or under
+# another Wine, is made again.
 #
 # The server and Wine's own services outlive the programs they serve, so
 # they are started here with their output sent to a log, and the program's
@@ -67,13 +68,9 @@ if [ "${1:-}" = --stop ]; then
   exit
 fi
 
-# What a template and its copies follow from: this script, placeholders.py
-# and Wine itself. Their ready mark holds it, so that one made otherwise,
-# by an earlier version of either or another Wine, is made again.
 here=$(dirname "${BASH_SOURCE[0]}")
-made_by=$({ cat "${BASH_SOURCE[0]}" "$here/placeholders.py"; wine --version; } | sha256sum)
-made_by=${made_by%% *}
-# Whether DIR is a prefix or template made whole, as this script makes one.
+# Whether DIR is a prefix or template made whole, as this script makes one
+# now (made_by, below).
 #   ready DIR
 ready() { [ "$(cat "$1/.quorvane-ready" 2>/dev/null)" = "$made_by" ]; }
 # Marks DIR as made whole: the mark comes last.
@@ -129,6 +126,14 @@ make_template() {
   python3 "$here/placeholders.py" "$1" >>"$log" </dev/null 8>&- 9>&-
   mark_ready "$1"
 }
+
+# What a template, and so each copy of it, follows from: how this script
+# makes one and the settings Wine runs with, placeholders.py, and Wine
+# itself. Their ready mark holds it, so that one made otherwise is made
+# again; a change to how programs are run makes none again.
+made_by=$({ declare -f fresh_prefix make_template; echo "$WINEDEBUG $WINEDLLOVERRIDES"
+            cat "$here/placeholders.py"; wine --version; } | sha256sum)
+made_by=${made_by%% *}
 
 # PREFIX made a copy of TEMPLATE, as fresh as it. The ready mark comes
 # last, so a copy cut short is never taken for a prefix.
