@@ -345,6 +345,9 @@ def plant(copy, row, work):
         for label in test.labels:
             environment.update(faults.NARROWED.get(label, ()))
     if row.file in MAKES_TEMPLATES:
+        # CTest lists a changed program's tests anew by running it under
+        # Wine: done now, while what makes the prefixes is whole.
+        run(["ctest", "--test-dir", str(copy.build), "--show-only"], copy.root, copy.log, copy.environment)
         environment["QUORVANE_WINE_TEMPLATES"] = str(copy.root / "build" / "templates of its faults")
     path = copy.root / row.file
     original = path.read_text()
