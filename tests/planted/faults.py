@@ -994,7 +994,7 @@ ROWS = [
                                                                          "examples/nsis/example.nsi"]),
     Fault("nsis_example_keeps_its_dll", "windows", "examples/nsis/example.nsi",
           "  !insertmacro QuorvaneUnload\n", "",
-          ["release_examples_win64"],
+          ["release_examples_win64", "release_examples_win32"],
           all_of=["the NSIS example's uninstaller left its folder, with ['Quorvane.dll']"]),
     Fault("nsis_example_uninstaller_needs_the_installed_dll", "windows", "examples/nsis/example.nsi",
           '    StrCpy $QuorvaneDll "$PLUGINSDIR\\Quorvane.dll"\n', "",
