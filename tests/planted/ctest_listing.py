@@ -16,8 +16,11 @@ class Test:
         self.labels = properties.get("LABELS", [])
         self.cost = float(properties.get("COST", 0))
         self.command = command = listed.get("command", [])
-        # The fixtures it ends, and whether all it does is stop a server.
+        # The fixtures it needs and those it ends, and whether all it does
+        # is stop a server.
+        self.requires = properties.get("FIXTURES_REQUIRED", [])
         self.cleans_up = properties.get("FIXTURES_CLEANUP", [])
+        self.environment = dict(s.split("=", 1) for s in properties.get("ENVIRONMENT", []) if "=" in s)
         self.stops_a_server = command[-1:] == ["--stop"]
         # A GoogleTest case: its program, named before its filter, in each
         # tier its labels say it runs in.

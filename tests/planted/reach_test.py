@@ -7,7 +7,8 @@ one of its tests, in each tier it runs in; and every program the Wine tier
 runs must be one the kit runs too (KIT_PROGRAMS, the kit's list, comma
 separated, or none in a build without either), or stand in OUTSIDE_THE_KIT
 with its reason. The table's controls are those the runner's own test
-(runner_rows.py) holds. Each rule is first shown over a small listing of
+(runner_rows.py) holds. And a test that runs programs in a prefix whose
+server a fixture's cleanup stops requires that fixture. Each rule is first shown over a small listing of
 its own.
 
   reach_test.py BUILD_DIR PRESET KIT_PROGRAMS [unittest arguments]"""
@@ -89,9 +90,26 @@ def programs_outside_the_kit(listed, kit, exempt):
     return missing, unused
 
 
-def listing(name, command, labels=()):
+def prefixes_without_their_fixture(listed):
+    """The tests among LISTED that run programs in a prefix whose server a
+    fixture's cleanup stops, and do not require that fixture, each with the
+    fixture: such a test may run after the stop, or have its server
+    stopped under it. The prefix is what wine_run.sh takes:
+    QUORVANE_RUN_IN_PREFIX where it is set, else the one named."""
+    stopped = {t.command[1]: f for t in listed if t.stops_a_server and len(t.command) > 1 for f in t.cleans_up}
+    wrong = []
+    for test in listed:
+        chosen = test.environment.get("QUORVANE_RUN_IN_PREFIX")
+        used = [chosen] if chosen else [a for a in test.command[1:] if a in stopped]
+        wrong += [f"{test.name}: {stopped[p]}" for p in used
+                  if not test.stops_a_server and p in stopped and stopped[p] not in test.requires]
+    return sorted(wrong)
+
+
+def listing(name, command, labels=(), **properties):
     return ctest_listing.Test({"name": name, "command": command,
-                               "properties": [{"name": "LABELS", "value": list(labels)}]})
+                               "properties": [{"name": "LABELS", "value": list(labels)}] +
+                               [{"name": key, "value": value} for key, value in properties.items()]})
 
 
 class ReachTest(unittest.TestCase):
@@ -163,6 +181,28 @@ class ReachTest(unittest.TestCase):
         table = sorted(r.name for r in faults.ROWS if r.control)
         shown = sorted(r.name for r in runner_rows.CONTROLS)
         self.assertEqual(table, shown, "the table's controls are not those the runner's own test holds")
+
+    def test_a_test_in_a_prefix_requires_the_fixture_that_stops_it(self):
+        stop = ["/t/wine_run.sh", "/b/wine/win64", "--stop"]
+        listed = [listing("wine_stop", stop, FIXTURES_CLEANUP=["win64"]),
+                  listing("wine32_stop", ["/t/wine_run.sh", "/b/wine/win32", "--stop"], FIXTURES_CLEANUP=["win32"]),
+                  listing("named_and_required", ["/t/wine_run.sh", "/b/wine/win64", "/b/a.exe"],
+                          FIXTURES_REQUIRED=["win64"]),
+                  listing("named_not_required", ["/t/wine_run.sh", "/b/wine/win64", "/b/a.exe"]),
+                  listing("given_to_a_script", ["python3", "check.py", "/b/wine/win64"],
+                          FIXTURES_REQUIRED=["release"]),
+                  listing("win32/chosen", ["/t/wine_run.sh", "/b/wine/win64", "/b/a.exe"],
+                          FIXTURES_REQUIRED=["win32"], ENVIRONMENT=["QUORVANE_RUN_IN_PREFIX=/b/wine/win32"]),
+                  listing("win32/chosen_not_required", ["/t/wine_run.sh", "/b/wine/win64", "/b/a.exe"],
+                          FIXTURES_REQUIRED=["win64"], ENVIRONMENT=["QUORVANE_RUN_IN_PREFIX=/b/wine/win32"]),
+                  listing("own_prefix", ["/t/wine_run.sh", "/b/wine/own/win64", "/b/a.exe"])]
+        self.assertEqual(prefixes_without_their_fixture(listed),
+                         ["given_to_a_script: win64", "named_not_required: win64", "win32/chosen_not_required: win32"],
+                         "the tests in a prefix that lack the fixture that stops it were not found")
+
+    def test_every_test_in_a_prefix_requires_its_fixture(self):
+        self.assertEqual(prefixes_without_their_fixture(self.listed), [],
+                         f"tests of the {GIVEN['PRESET']} build in a prefix that lack the fixture that stops its server")
 
     def test_every_test_has_a_row_or_its_reason(self):
         missing, covered, unused = tests_without_a_row(self.listed, faults.ROWS, faults.WITHOUT_A_ROW,

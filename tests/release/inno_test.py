@@ -57,7 +57,7 @@ def case_results(code_page):
     lines.append("other type 0")
     for root in ROOTS:
         lines += [f"{root} 0", f"{root}64 0", f"{root}32 87", f"{root} read back", f"{root}64 read back",
-                  f"{root}32 delete value 87",
+                  f"{root}32 not read back", f"{root}32 delete value 87",
                   f"{root}32 delete key 87", f"{root}64 delete key 0"]
     lines += ["delete value 0", "delete value again 0", "delete value below a missing key 2",
               "delete missing key -1", "delete no key 87", "set child 0", "delete parent 5", "delete child 0",

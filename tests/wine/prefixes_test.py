@@ -69,9 +69,9 @@ class PrefixesTest(unittest.TestCase):
                                     stdout=out, stderr=subprocess.STDOUT, env=cls.environment,
                                     start_new_session=True), out, probe)
                   for probe in cls.probes for out in [open(f"{probe.parent}.txt", "wb")]]
-        cls.made = []
-        for process, out, probe in making:
-            cls.made.append(checks.wait_bounded(process, in_wine.BOUND_SECONDS, f"making {probe}"))
+        cls.made = [checks.wait_bounded(process, in_wine.BOUND_SECONDS, f"making {probe}")
+                    for process, _, probe in making]
+        for _, out, _ in making:
             out.close()
 
     def setUp(self):

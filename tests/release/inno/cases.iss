@@ -118,6 +118,7 @@ begin
     Seen := Root;
   ReadBack(What, Seen, Path, 'Root');
   ReadBack(What + '64', Seen, Path, 'Root64');
+  ReadBack(What + '32', Seen, Path, 'Root32');
   Note(What + '32 delete value ' + IntToStr(QuorvaneDeleteValue(Root32, Path, 'Root')));
   Note(What + '32 delete key ' + IntToStr(QuorvaneDeleteKey(Root32, Path)));
   Note(What + '64 delete key ' + IntToStr(QuorvaneDeleteKey(Root64, Path)));
