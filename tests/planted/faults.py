@@ -1126,7 +1126,7 @@ ROWS = [
           "  set_tests_properties(win64/${name} PROPERTIES FIXTURES_REQUIRED win64 LABELS win64)\n",
           "  set_tests_properties(win64/${name} PROPERTIES LABELS win64)\n",
           ["planted_reach"], all_of=["in a prefix that lack the fixture that stops its server",
-                                     "win64/reader_test: win64"]),
+                                     "win64/sample_host: win64"]),
     Fault("reach_takes_a_prefix_named_for_the_one_chosen", "native", "tests/planted/reach_test.py",
           "        used = [chosen] if chosen else [a for a in test.command[1:] if a in stopped]",
           "        used = [a for a in test.command[1:] if a in stopped]",
