@@ -6,6 +6,6 @@ set -euo pipefail
 . "$(dirname "$0")/../support/check_helpers.sh"
 arguments 4 "WINE_RUN PREFIX HOST_EXE OUTPUT_FILE" "$@"
 status=0
-"$1" "$2" "$3" >"$4" 2>&1 </dev/null || status=$?
+in_wine "$1" "$2" "$3" >"$4" 2>&1 </dev/null || status=$?
 tr -d '\r' <"$4"
 [ "$status" -eq 0 ] || { echo "$(basename "$3") failed $status checks"; exit 1; }

@@ -39,6 +39,9 @@ def running(pid):
         return False
 
 
+HELPERS = pathlib.Path(__file__).resolve().parent / "check_helpers.sh"
+
+
 class BoundedTest(unittest.TestCase):
     def setUp(self):
         self.out = pathlib.Path(GIVEN["OUT_DIR"])
@@ -59,6 +62,17 @@ class BoundedTest(unittest.TestCase):
             self.wine.run("program.exe")
         self.assertLess(time.monotonic() - started, BOUND + 15, "the run was not ended at its bound")
         self.assertIn("hung:", str(said.exception))
+        self.assertFalse(running(self.left()), "a process the hung run started is still on")
+
+    def test_a_shell_checks_run_past_its_bound_is_ended_and_said_hung(self):
+        started = time.monotonic()
+        code, output = checks.run_to_file(
+            ["bash", "-c", f'set -euo pipefail; . "{HELPERS}"; in_wine "$@"', "_", self.wine.wine_run,
+             str(self.prefix), "program.exe"], self.out / "shell.txt",
+            env=dict(os.environ, QUORVANE_WINE_BOUND_SECONDS=str(BOUND)))
+        self.assertLess(time.monotonic() - started, BOUND + 15, "a shell check's run was not ended at its bound")
+        self.assertEqual(code, 1, f"a shell check's run past its bound was not said hung: {output}")
+        self.assertIn("hung:", output, "a shell check's run past its bound was not said hung")
         self.assertFalse(running(self.left()), "a process the hung run started is still on")
 
     def test_an_interrupted_run_whose_process_outlives_its_server_ends(self):

@@ -1,14 +1,16 @@
 """Programs in a Wine prefix, for the checks written in Python. No wait on
 one is without a bound: a program still on after it is hung, and ended
 with all it started (checks.Hung)."""
+import os
 import pathlib
 import subprocess
 import time
 
 from checks import end_session, run_to_file, wait_bounded
 
-# No program of the tests' runs this long under Wine.
-BOUND_SECONDS = 300
+# No program of the tests' runs this long under Wine; a test of the bound
+# itself sets a short one.
+BOUND_SECONDS = int(os.environ.get("QUORVANE_WINE_BOUND_SECONDS", "300"))
 
 
 def windows_path(path):
