@@ -38,10 +38,11 @@
 ; call's own text, so it arrives byte for byte whatever it holds: quotes,
 ; apostrophes, backticks, $, %1, line breaks, or nothing. Each macro leaves
 ; the stack as it found it. The DLL is loaded with the first macro that
-; runs, and stays loaded until QuorvaneUnload. When it cannot be loaded, the result is the word
-; "error" instead of a number; when no buffer can be had for long texts, 8
-; (ERROR_NOT_ENOUGH_MEMORY), and nothing is written. The macros work in the
-; uninstaller's sections and functions as in the installer's.
+; runs, and stays loaded until QuorvaneUnload. When it cannot be loaded,
+; the result is the word "error" instead of a number; when no buffer can be
+; had for long texts, 8 (ERROR_NOT_ENOUGH_MEMORY), and nothing is written.
+; The macros work in the uninstaller's sections and functions as in the
+; installer's.
 ;
 ;   !insertmacro QuorvaneSetKeyValue HKLM "Software\Vendor\App" "InstallDir" \
 ;                ${QUORVANE_TYPE_TEXT} "$INSTDIR" $0

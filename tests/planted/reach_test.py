@@ -202,7 +202,8 @@ class ReachTest(unittest.TestCase):
 
     def test_every_test_in_a_prefix_requires_its_fixture(self):
         self.assertEqual(prefixes_without_their_fixture(self.listed), [],
-                         f"tests of the {GIVEN['PRESET']} build in a prefix that lack the fixture that stops its server")
+                         f"tests of the {GIVEN['PRESET']} build in a prefix that lack the fixture that stops "
+                         "its server")
 
     def test_every_test_has_a_row_or_its_reason(self):
         missing, covered, unused = tests_without_a_row(self.listed, faults.ROWS, faults.WITHOUT_A_ROW,
