@@ -3,6 +3,8 @@
 repository: that runner exists for no other, and a private repository's
 job would wait for it forever. The Windows job's list of runners is
 worked out as GitHub would, for a private and for a public repository.
+And the kit is run in the folder that its zip's own folder is moved to
+once unpacked.
 
   workflow_check.py WORKFLOW"""
 import json
@@ -37,6 +39,11 @@ def main(argv):
             sys.exit(f"for a {'private' if private else 'public'} repository the runners are {listed}")
         if not {"windows-2022", "windows-2025"} <= set(listed):
             sys.exit(f"the x64 runners are missing from {listed}")
+    expanded = re.search(r"Expand-Archive -Path \$kit\.FullName -DestinationPath '([^']+)'", text)
+    moved = re.search(r"Move-Item -Path \(Join-Path '([^']+)' \$kit\.BaseName\) -Destination '([^']+)'", text)
+    ran = re.search(r'call "([^"]+)\\run-tests\.cmd"', text)
+    if not (expanded and moved and ran) or (moved.group(1), moved.group(2)) != (expanded.group(1), ran.group(1)):
+        sys.exit("the kit is not run in the folder its zip's own folder is moved to once unpacked")
 
 
 main(sys.argv)

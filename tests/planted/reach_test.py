@@ -97,7 +97,8 @@ def prefixes_without_their_fixture(listed):
     stopped under it. The prefix is what wine_run.sh takes:
     QUORVANE_RUN_IN_PREFIX where it is set, else the one named."""
     stopped = {t.command[1]: f for t in listed if t.stops_a_server and len(t.command) > 1 for f in t.cleans_up}
-    wrong = []
+    # A stop that ends no fixture runs when CTest likes, under a test maybe.
+    wrong = [f"{t.name}: ends no fixture" for t in listed if t.stops_a_server and not t.cleans_up]
     for test in listed:
         chosen = test.environment.get("QUORVANE_RUN_IN_PREFIX")
         used = [chosen] if chosen else [a for a in test.command[1:] if a in stopped]
@@ -195,9 +196,11 @@ class ReachTest(unittest.TestCase):
                           FIXTURES_REQUIRED=["win32"], ENVIRONMENT=["QUORVANE_RUN_IN_PREFIX=/b/wine/win32"]),
                   listing("win32/chosen_not_required", ["/t/wine_run.sh", "/b/wine/win64", "/b/a.exe"],
                           FIXTURES_REQUIRED=["win64"], ENVIRONMENT=["QUORVANE_RUN_IN_PREFIX=/b/wine/win32"]),
-                  listing("own_prefix", ["/t/wine_run.sh", "/b/wine/own/win64", "/b/a.exe"])]
+                  listing("own_prefix", ["/t/wine_run.sh", "/b/wine/own/win64", "/b/a.exe"]),
+                  listing("own_stop", ["/t/wine_run.sh", "/b/wine/own/win64", "--stop"])]
         self.assertEqual(prefixes_without_their_fixture(listed),
-                         ["given_to_a_script: win64", "named_not_required: win64", "win32/chosen_not_required: win32"],
+                         ["given_to_a_script: win64", "named_not_required: win64", "own_stop: ends no fixture",
+                          "win32/chosen_not_required: win32"],
                          "the tests in a prefix that lack the fixture that stops it were not found")
 
     def test_every_test_in_a_prefix_requires_its_fixture(self):

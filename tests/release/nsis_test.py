@@ -71,6 +71,9 @@ text Unicode 0, read back the same
 unicode key 0, its name read back the same
 unicode value read back the same
 stack as found"""
+# Texts of the installer's as reg.exe, a reader of its own, lists them.
+TEXTS = {"Quote": 'a"b', "Apostrophe": "O'Brien", "AllQuotes": "run `this` and \"that\" and 'those'",
+         "Dollars": "costs $5, 100%, and $INSTDIR stays as it is"}
 EDGES_RESULTS = """missing: set error
 missing: number error
 missing: delete value error
@@ -147,6 +150,10 @@ class Texts(NsisTest):
                                (r" +MinusOne +REG_DWORD +0xffffffff", "MinusOne is not 0xffffffff")]:
             self.assertTrue(any(re.fullmatch(pattern, line) for line in listed.splitlines()),
                             f"{wrong}\n{listed}")
+        texts = self.in_view(key + "\\Texts", "64")[1]
+        for name, text in TEXTS.items():
+            self.assertRegex(texts, rf"(?m)^ +{name} +REG_SZ +{re.escape(text)}$",
+                             f"{name} is not {text!r} as reg.exe reads it")
         self.assertFalse(self.in_view(key + "\\Pending", "64")[0], "the Pending key is still there")
         self.assertFalse(self.in_view(key, "32")[0], "the installer wrote to the 32-bit view")
         self.wine.reg("delete", key, "/f", "/reg:64")
@@ -182,7 +189,12 @@ class Edges(NsisTest):
 
     def test_a_word_that_is_no_root_stops_the_compile(self):
         script = self.out / "no_root.nsi"
+        # After a root of each form that passes, which must leave nothing
+        # of theirs behind for the word.
         script.write_text('Unicode true\nOutFile "no_root.exe"\n!include "Quorvane.nsh"\nSection\n'
+                          '  !insertmacro QuorvaneDeleteKey ${QUORVANE_HKLM} "Software\\Quorvane Edges" $0\n'
+                          '  !insertmacro QuorvaneDeleteKey -2147483646 "Software\\Quorvane Edges" $0\n'
+                          '  !insertmacro QuorvaneDeleteKey $1 "Software\\Quorvane Edges" $0\n'
                           '  !insertmacro QuorvaneDeleteKey HKLN "Software\\Quorvane Edges" $0\nSectionEnd\n')
         code, output = checks.run_to_file(["makensis", "-V2", f'-X!addincludedir "{GIVEN["INCLUDE_DIR"]}"',
                                            str(script)], self.out / "no_root.log")

@@ -34,7 +34,7 @@ BOUND = 3
 def running(pid):
     """Whether the process PID is on: there, and no zombie."""
     try:
-        return (pathlib.Path("/proc") / str(pid) / "stat").read_text().rsplit(")", 1)[1].split()[0] != "Z"
+        return (pathlib.Path("/proc") / str(pid) / "stat").read_text().rpartition(")")[2].split()[0] != "Z"
     except OSError:
         return False
 
@@ -52,6 +52,7 @@ class BoundedTest(unittest.TestCase):
         stand_in.write_text(STAND_IN)
         stand_in.chmod(0o755)
         self.wine = in_wine.Wine(str(stand_in), str(self.prefix), self.out, bound=BOUND)
+        self.assertTrue(running(os.getpid()), "a process that is on is not seen on")
 
     def left(self):
         return int((self.prefix / "left").read_text())

@@ -58,10 +58,10 @@ def session_of(leader):
         try:
             # After the command's name, in parentheses: state, parent,
             # process group, session.
-            fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
-        except (OSError, IndexError):
+            fields = (entry / "stat").read_text().rpartition(")")[2].split()
+        except OSError:
             continue
-        if entry.name.isdigit() and int(fields[3]) == leader and fields[0] != "Z":
+        if entry.name.isdigit() and len(fields) > 3 and int(fields[3]) == leader and fields[0] != "Z":
             ids.append(int(entry.name))
     return ids
 
