@@ -39,6 +39,14 @@ def running(pid):
         return False
 
 
+def ended_soon(pid):
+    """Whether the process PID, sent its end, is gone within seconds."""
+    deadline = time.monotonic() + 5
+    while running(pid) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    return not running(pid)
+
+
 HELPERS = pathlib.Path(__file__).resolve().parent / "check_helpers.sh"
 
 
@@ -74,7 +82,7 @@ class BoundedTest(unittest.TestCase):
         self.assertLess(time.monotonic() - started, BOUND + 15, "a shell check's run was not ended at its bound")
         self.assertEqual(code, 1, f"a shell check's run past its bound was not said hung: {output}")
         self.assertIn("hung:", output, "a shell check's run past its bound was not said hung")
-        self.assertFalse(running(self.left()), "a process the hung run started is still on")
+        self.assertTrue(ended_soon(self.left()), "a process the hung run started is still on")
 
     def test_an_interrupted_run_whose_process_outlives_its_server_ends(self):
         started = time.monotonic()
