@@ -116,7 +116,7 @@ class KitRun:
         """run-tests.cmd from the prompt PROMPT, stopped, with every program
         of the prefix, once its first test program has begun."""
         begun = self.kit / "results" / "quorvane_wine_tests.log"
-        self.wine.interrupt(self.run_tests(prompt), lambda: begun.exists() and begun.stat().st_size > 0,
+        self.wine.interrupt(self.run_tests(prompt), lambda: "[ RUN" in text_or_nothing(begun),
                             output="interrupted.txt")
 
     def native_architecture(self):
@@ -172,6 +172,14 @@ class KitRun:
         return [s for s in said if s] + [
             f"TEST-quorvane_dll.xml does not name the DLL tested: {w}"
             for w in wrong_properties(self.kit / "results" / "TEST-quorvane_dll.xml", wanted)]
+
+
+def text_or_nothing(path):
+    """The text of the file at PATH, or nothing where there is none yet."""
+    try:
+        return path.read_text(errors="replace")
+    except OSError:
+        return ""
 
 
 def wrong_properties(path, wanted):

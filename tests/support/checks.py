@@ -67,14 +67,15 @@ def session_of(leader):
 
 
 def end_session(leader):
-    """Every process of the session that LEADER began, ended by its id: asked
-    to end, then made to."""
+    """Every process of the session that LEADER began, ended by the id of
+    its process group, which is LEADER's: asked to end, then made to. Only
+    that group is ever sent a signal; a Wine server, which makes a session
+    of its own, is stopped through its prefix."""
     for sent in (signal.SIGTERM, signal.SIGKILL):
-        for pid in session_of(leader):
-            try:
-                os.kill(pid, sent)
-            except ProcessLookupError:
-                pass
+        try:
+            os.killpg(leader, sent)
+        except ProcessLookupError:
+            return
         deadline = time.monotonic() + 5
         while session_of(leader) and time.monotonic() < deadline:
             time.sleep(0.1)

@@ -25,7 +25,6 @@ InstallDir "$PROGRAMFILES64\Quorvane Texts"
                ${QUORVANE_TYPE_TEXT} $1 $0
   SetRegView 64
   ReadRegStr $2 HKLM "${APP_KEY}\Texts" "${LABEL}"
-  SetRegView lastused
   StrCpy $3 "the same"
   StrCmpS $1 $2 +2
   StrCpy $3 "different"
@@ -94,7 +93,6 @@ Section
   SetRegView 64
   EnumRegKey $5 HKLM "${APP_KEY}\Unicode" 0
   ReadRegStr $2 HKLM "${APP_KEY}\Unicode\$4" "$4"
-  SetRegView lastused
   StrCpy $3 "the same"
   StrCmpS $5 $4 +2
   StrCpy $3 "different"
