@@ -9,7 +9,8 @@ wine_run=$1 prefix=$2 bench=$3 out=$4
 
 mkdir -p "$out"
 status=0
-in_wine "$wine_run" "$prefix" "$bench" --short >"$out/output.txt" 2>&1 || status=$?
+# What it says on stderr is the test's own output.
+in_wine "$wine_run" "$prefix" "$bench" --short >"$out/output.txt" || status=$?
 cat "$out/output.txt"
 grep -qF "the Inno Setup include / the exports from C" "$out/output.txt" ||
   fail "the benchmark did not come to its last alternative"

@@ -74,8 +74,7 @@ exit /b 0
 
 rem What each export costs here against the same calls made by hand, with
 rem their flush: printed, and kept as the properties of TEST-benchmark.xml.
-rem A benchmark never fails the run. Its one test case, which passes, is
-rem counted with the others where it wrote one, as a JUnit reader counts it.
+rem A benchmark never fails the run.
 :benchmark
 echo == benchmark
 "%kit%\quorvane_bench.exe" --kit "%results%" >"%results%\benchmark.log" 2>&1

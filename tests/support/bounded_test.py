@@ -10,6 +10,7 @@ interrupt returns.
 import os
 import pathlib
 import shutil
+import subprocess
 import sys
 import time
 import unittest
@@ -61,6 +62,9 @@ class BoundedTest(unittest.TestCase):
         stand_in.chmod(0o755)
         self.wine = in_wine.Wine(str(stand_in), str(self.prefix), self.out, bound=BOUND)
         self.assertTrue(running(os.getpid()), "a process that is on is not seen on")
+        ended = subprocess.Popen(["true"])
+        ended.wait()
+        self.assertFalse(running(ended.pid), "a process that has ended is seen on")
 
     def left(self):
         return int((self.prefix / "left").read_text())
