@@ -40,12 +40,14 @@ def running(pid):
         return False
 
 
-def ended_soon(pid):
-    """Whether the process PID, sent its end, is gone within seconds."""
-    deadline = time.monotonic() + 5
-    while running(pid) and time.monotonic() < deadline:
+def ended_soon(pid, seconds=5):
+    """Whether the process PID, sent its end, is gone within SECONDS."""
+    deadline = time.monotonic() + seconds
+    while running(pid):
+        if time.monotonic() > deadline:
+            return False
         time.sleep(0.1)
-    return not running(pid)
+    return True
 
 
 HELPERS = pathlib.Path(__file__).resolve().parent / "check_helpers.sh"
@@ -62,6 +64,7 @@ class BoundedTest(unittest.TestCase):
         stand_in.chmod(0o755)
         self.wine = in_wine.Wine(str(stand_in), str(self.prefix), self.out, bound=BOUND)
         self.assertTrue(running(os.getpid()), "a process that is on is not seen on")
+        self.assertFalse(ended_soon(os.getpid(), 0.3), "a process that stays on is seen ended")
         ended = subprocess.Popen(["true"])
         ended.wait()
         self.assertFalse(running(ended.pid), "a process that has ended is seen on")
