@@ -59,6 +59,7 @@ class RunnerTest(unittest.TestCase):
             self.assertIn(f"\n{line}", f"\n{output}", f"the runner did not report {line!r}")
         self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a row not caught and a "
                          "control caught")
+        self.assertNotIn("no verdict is kept", output, "a run whose tree stayed as it was kept no verdict")
         left = plant.servers_within(work)
         plant.signal_each(left, 9)
         self.assertEqual(left, [], "a Wine server of a copy's prefix outlived the run")

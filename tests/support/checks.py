@@ -89,8 +89,7 @@ def wait_bounded(process, bound, what):
         return process.wait(timeout=bound)
     except subprocess.TimeoutExpired:
         end_session(process.pid)
-        process.wait()
-        raise Hung(f"hung: {what} did not end within {bound} s") from None
+        raise Hung(f"hung: {what} did not end within {bound} s, and was ended ({process.wait()})") from None
 
 
 def run_to_file(command, output, bound=None, **options):
