@@ -212,6 +212,8 @@ class KeptVerdictsTest(unittest.TestCase):
         work = self.tree / "work"
         work.mkdir()
         row = faults.Fault("row", "native", "f", "a", "b", ["t"])
+        self.assertFalse(kept_verdicts.save(work, "before", "after", {}), "a first run that ended in another "
+                         "state saved its verdicts")
         state = self.state()
         self.assertTrue(kept_verdicts.save(work, state, self.state(), {"row": (True, repr(row), "caught: row")}))
         (self.tree / "source.cpp").write_text("int edited_during_the_run();\n")
