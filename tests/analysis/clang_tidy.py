@@ -88,9 +88,9 @@ def settings_of(clang_tidy, source):
     """What every reading depends on beside its source: the versions of the
     tool and of the clang that preprocesses for it, each .clang-tidy file of
     the tree, by its path, and how this script reads."""
-    version = pathlib.Path(__file__).read_bytes() + b"".join(
-        subprocess.run([tool, "--version"], capture_output=True, check=True).stdout
-        for tool in (clang_tidy, "clang"))
+    version = b"".join(subprocess.run([tool, "--version"], capture_output=True, check=True).stdout
+                       for tool in (clang_tidy, "clang"))
+    version += pathlib.Path(__file__).read_bytes()
     configurations = []
     for folder, folders, files in os.walk(source):
         if folder == str(source):

@@ -20,7 +20,8 @@ class Test:
         # is stop a server.
         self.requires = properties.get("FIXTURES_REQUIRED", [])
         self.cleans_up = properties.get("FIXTURES_CLEANUP", [])
-        self.environment = dict(s.split("=", 1) for s in properties.get("ENVIRONMENT", []) if "=" in s)
+        self.environment = {name: value for name, _, value in
+                            (setting.partition("=") for setting in properties.get("ENVIRONMENT", []))}
         self.stops_a_server = command[-1:] == ["--stop"]
         # A GoogleTest case: its program, named before its filter, in each
         # tier its labels say it runs in.

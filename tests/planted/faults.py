@@ -325,7 +325,7 @@ ROWS = [
           '["-E", "-CC", "-dD"]', '["-E", "-CC"]',
           ["clang_tidy_marks"], all_of=["a change to a macro's definition did not have the source read again"]),
     Fault("tidy_marks_kept_from_another_script", "native", "tests/analysis/clang_tidy.py",
-          "    version = pathlib.Path(__file__).read_bytes() + b\"\".join(", "    version = b\"\".join(",
+          "    version += pathlib.Path(__file__).read_bytes()\n", "",
           ["clang_tidy_marks"], all_of=["a change to clang_tidy.py did not have the source read again"]),
     Fault("tidy_failure_said_as_nothing", "native", "tests/analysis/clang_tidy.py",
           'print(output if output.strip() else f"{file}: clang-tidy exited with {code}")', "print(output)",

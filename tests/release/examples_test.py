@@ -147,7 +147,7 @@ class Examples(unittest.TestCase):
                                      "/LOG=" + in_wine.windows_path(log))
         self.assertEqual(code, 0, f"{pathlib.PureWindowsPath(str(program)).name} failed with {code}\n{output}")
         text = log.read_bytes().decode("utf-8-sig", errors="replace").replace("\r", "")
-        return [line.split(REPORTED, 1)[1] for line in text.splitlines() if REPORTED in line]
+        return [line.partition(REPORTED)[2] for line in text.splitlines() if REPORTED in line]
 
     def expect(self, found, expected, what):
         self.assertEqual(found, expected, f"{what}: unexpected results:\n" + checks.differences(expected, found))
