@@ -28,7 +28,7 @@ def top_folder(archive):
     outside = [n for n in archive.namelist() if not n.startswith(top + "/")]
     if outside:
         raise AssertionError(f"{pathlib.Path(archive.filename).name} holds files outside its folder {top}/: "
-                             + ", ".join(outside[:5]))
+                             + ", ".join(outside))
     return top
 
 

@@ -81,6 +81,12 @@ def end_session(leader):
             time.sleep(0.1)
 
 
+def started_alone(command, **options):
+    """COMMAND started in a session of its own, which wait_bounded and
+    end_session end whole: the running process."""
+    return subprocess.Popen(command, start_new_session=True, **options)
+
+
 def wait_bounded(process, bound, what):
     """PROCESS's exit code, once it ends within BOUND seconds. Where it does
     not, every process of its session (it was started in one of its own)
@@ -99,10 +105,18 @@ def run_to_file(command, output, bound=None, **options):
     after BOUND seconds is ended, with all it started, as Hung."""
     output = pathlib.Path(output)
     with open(output, "wb") as out:
-        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                                   start_new_session=bound is not None, **options)
-        code = wait_bounded(process, bound, " ".join(map(str, command))) if bound else process.wait()
-    return code, output.read_bytes().decode(errors="replace").replace("\r", "")
+        streams = dict(stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+        if bound is None:
+            code = subprocess.call(command, **streams, **options)
+        else:
+            code = wait_bounded(started_alone(command, **streams, **options), bound, " ".join(map(str, command)))
+    return code, read_output(output)
+
+
+def read_output(output):
+    """The output in the file OUTPUT, without the carriage returns of
+    Windows programs."""
+    return output.read_bytes().decode(errors="replace").replace("\r", "")
 
 
 # The CTest label of the tests that need a mount namespace of their own,

@@ -6,7 +6,7 @@ import pathlib
 import subprocess
 import time
 
-from checks import end_session, run_to_file, wait_bounded
+from checks import end_session, run_to_file, started_alone, wait_bounded
 
 # No program of the tests' runs this long under Wine; a test of the bound
 # itself sets a short one.
@@ -39,9 +39,8 @@ class Wine:
         the server, as one still starting when the server ended can, is
         then ended by its id."""
         with open(self.out / output, "wb") as out:
-            process = subprocess.Popen([self.wine_run, self.prefix, *command], stdin=subprocess.DEVNULL,
-                                       stdout=out, stderr=subprocess.STDOUT, env=self.environment,
-                                       start_new_session=True)
+            process = started_alone([self.wine_run, self.prefix, *command], stdin=subprocess.DEVNULL,
+                                    stdout=out, stderr=subprocess.STDOUT, env=self.environment)
         deadline = time.monotonic() + self.bound
         while process.poll() is None and time.monotonic() < deadline and not begun():
             time.sleep(0.2)

@@ -65,9 +65,8 @@ class PrefixesTest(unittest.TestCase):
         cls.environment = dict(os.environ, QUORVANE_WINE_TEMPLATES=str(templates))
         cls.template = templates / "win64"
         cls.probes = [cls.out / name / "win64" for name in ("probe", "other_probe")]
-        making = [(subprocess.Popen([GIVEN["WINE_RUN"], str(probe), "--make"], stdin=subprocess.DEVNULL,
-                                    stdout=out, stderr=subprocess.STDOUT, env=cls.environment,
-                                    start_new_session=True), out, probe)
+        making = [(checks.started_alone([GIVEN["WINE_RUN"], str(probe), "--make"], stdin=subprocess.DEVNULL,
+                                        stdout=out, stderr=subprocess.STDOUT, env=cls.environment), out, probe)
                   for probe in cls.probes for out in [open(f"{probe.parent}.txt", "wb")]]
         cls.made = [checks.wait_bounded(process, in_wine.BOUND_SECONDS, f"making {probe}")
                     for process, _, probe in making]
