@@ -207,6 +207,14 @@ class KeptVerdictsTest(unittest.TestCase):
         taken = sorted(p.relative_to(copy).as_posix() for p in copy.rglob("*") if not p.is_dir())
         self.assertEqual(taken, [".gitignore", "link", "new.h", "source.cpp", "table.py"],
                          "a copy takes other files than the state follows from")
+        # A tree that is no git work tree, an archive's: all of it but its build.
+        plain = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
+        (plain / "source.cpp").write_text("int f();\n")
+        (plain / "build").mkdir()
+        (plain / "build" / "output.obj").write_text("built")
+        source_copies.copy_sources(plain, plain / "dist" / "copy")
+        self.assertEqual(sorted(p.name for p in (plain / "dist" / "copy").iterdir()), ["source.cpp"],
+                         "a copy of a tree outside git takes other files than all but its build")
 
     def test_a_run_that_ends_in_another_state_keeps_nothing(self):
         work = self.tree / "work"

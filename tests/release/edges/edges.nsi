@@ -27,7 +27,6 @@ SilentInstall silent
   !insertmacro QuorvaneSetKeyValue ${ROOT} "${ROOTS_KEY}" "Word" ${QUORVANE_TYPE_TEXT} "${WORD}" $0
   SetRegView 64
   ReadRegStr $2 ${WORD} "${ROOTS_KEY}" "Word"
-  SetRegView lastused
   !insertmacro QuorvaneDeleteKey ${ROOT} "${ROOTS_KEY}" $1
   FileWrite $9 "root ${WHAT}: set $0, read back $2, delete key $1$\r$\n"
 !macroend
@@ -45,9 +44,9 @@ SilentInstall silent
 ; top again.
 !macro StackChecked
   Pop $3
-  StrCpy $2 "as found"
-  StrCmpS $3 "marker below the calls" +2
   StrCpy $2 "changed"
+  StrCmpS $3 "marker below the calls" 0 +2
+  StrCpy $2 "as found"
   FileWrite $9 "stack $2$\r$\n"
 !macroend
 

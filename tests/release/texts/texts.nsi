@@ -25,9 +25,9 @@ InstallDir "$PROGRAMFILES64\Quorvane Texts"
                ${QUORVANE_TYPE_TEXT} $1 $0
   SetRegView 64
   ReadRegStr $2 HKLM "${APP_KEY}\Texts" "${LABEL}"
-  StrCpy $3 "the same"
-  StrCmpS $1 $2 +2
   StrCpy $3 "different"
+  StrCmpS $1 $2 0 +2
+  StrCpy $3 "the same"
   FileWrite $9 "text ${LABEL} $0, read back $3$\r$\n"
 !macroend
 
@@ -93,19 +93,19 @@ Section
   SetRegView 64
   EnumRegKey $5 HKLM "${APP_KEY}\Unicode" 0
   ReadRegStr $2 HKLM "${APP_KEY}\Unicode\$4" "$4"
-  StrCpy $3 "the same"
-  StrCmpS $5 $4 +2
   StrCpy $3 "different"
+  StrCmpS $5 $4 0 +2
+  StrCpy $3 "the same"
   FileWrite $9 "unicode key $0, its name read back $3$\r$\n"
-  StrCpy $3 "the same"
-  StrCmpS $2 $1 +2
   StrCpy $3 "different"
+  StrCmpS $2 $1 0 +2
+  StrCpy $3 "the same"
   FileWrite $9 "unicode value read back $3$\r$\n"
 
   Pop $3
-  StrCpy $2 "as found"
-  StrCmpS $3 "marker below the calls" +2
   StrCpy $2 "changed"
+  StrCmpS $3 "marker below the calls" 0 +2
+  StrCpy $2 "as found"
   FileWrite $9 "stack $2$\r$\n"
   FileClose $9
 SectionEnd
