@@ -96,7 +96,7 @@ def prefixes_without_their_fixture(listed):
     fixture: such a test may run after the stop, or have its server
     stopped under it. The prefix is what wine_run.sh takes:
     QUORVANE_RUN_IN_PREFIX where it is set, else the one named."""
-    stopped = {t.command[1]: f for t in listed if t.stops_a_server and len(t.command) > 1 for f in t.cleans_up}
+    stopped = {t.command[1]: f for t in listed if t.stops_a_server for f in t.cleans_up}
     # A stop that ends no fixture runs when CTest likes, under a test maybe.
     wrong = [f"{t.name}: ends no fixture" for t in listed if t.stops_a_server and not t.cleans_up]
     for test in listed:

@@ -188,7 +188,9 @@ class StandInsTest(unittest.TestCase):
         self.assertEqual((code, calls), (0, ["boot", "reg", "reg", "kill", "wait"]),
                          f"a template was made with exit code {code} by {calls}, not stopped and waited for "
                          f"after Wine's last program in it: {output}")
-        self.assertTrue((made / "drive_c/windows/system32/kernel32.dll").is_file(), "the copy was not made")
+        copied = made / "drive_c/windows/system32/kernel32.dll"
+        self.assertTrue(copied.is_file(), "the copy was not made")
+        self.assertEqual(copied.stat().st_size, 0x100, "the template's image of Wine's own was not cut to its headers")
 
     def test_a_template_made_otherwise_is_made_again(self):
         here = pathlib.Path(GIVEN["WINE_RUN"]).parent
