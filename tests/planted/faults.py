@@ -264,7 +264,7 @@ ROWS = [
           why="the copies and the verdicts' key would disagree on what the tree is"),
     Fault("verdicts_saved_after_the_tree_changed", "native", "tests/planted/kept_verdicts.py",
           "    if state_at_the_end != state:", "    if False:",
-          ["planted_verdicts"], all_of=["a run whose tree was edited before its end saved its verdicts"]),
+          ["planted_verdicts"], all_of=["ended in another state saved its verdicts"]),
     Fault("kept_verdicts_keep_a_row_not_caught", "native", "tests/planted/kept_verdicts.py",
           "        if held:\n", "        if True:\n",
           ["planted_verdicts"], all_of=["a row not caught was kept"]),

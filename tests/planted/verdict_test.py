@@ -226,7 +226,7 @@ class KeptVerdictsTest(unittest.TestCase):
         self.assertTrue(kept_verdicts.save(work, state, self.state(), {"row": (True, repr(row), "caught: row")}))
         (self.tree / "source.cpp").write_text("int edited_during_the_run();\n")
         self.assertFalse(kept_verdicts.save(work, state, self.state(), {"other": (True, repr(row), "caught")}),
-                         "a run whose tree was edited before its end saved its verdicts")
+                         "a run whose tree was edited before it ended in another state saved its verdicts")
         self.assertEqual(kept_verdicts.saved(work, state), {},
                          "a verdict was kept from a run whose tree was edited before its end")
 
