@@ -346,7 +346,10 @@ def plant(copy, row, work):
             environment.update(faults.NARROWED.get(label, ()))
     if row.file in MAKES_TEMPLATES:
         # CTest lists a changed program's tests anew by running it under
-        # Wine: done now, while what makes the prefixes is whole.
+        # Wine: done now, the copy rebuilt whole after the row before, while
+        # what makes the prefixes is whole.
+        if not copy.rebuild():
+            return f"the copy does not build without the fault (see {copy.log})"
         run(["ctest", "--test-dir", str(copy.build), "--show-only"], copy.root, copy.log, copy.environment)
         environment["QUORVANE_WINE_TEMPLATES"] = str(copy.root / "build" / "templates of its faults")
     path = copy.root / row.file
