@@ -140,16 +140,35 @@ class TidyMarksTest(unittest.TestCase):
              str(tree / "src"), str(tree / "build"), str(tree / "work")], tree / f"run{run}.txt")
         return code, output.strip().splitlines()[-1] if output.strip() else output
 
+    def found_clean_then_left(self, name, saved):
+        """The tree NAME once clang_tidy.py has found its source clean and
+        then left it unread. The two readings are made the first time it is
+        asked for; after that the tree is put back as they left it, at the
+        same place, so that its marks still name its files. SAVED holds the
+        trees as they were left."""
+        tree = pathlib.Path(GIVEN["WORK_DIR"]) / name
+        if name in saved:
+            shutil.rmtree(tree)
+            shutil.copytree(saved[name], tree, symlinks=True)
+            return tree
+        tree = self.tree(name)
+        code, last = self.tidy(tree, 1)
+        self.assertEqual((code, last), (0, "clang-tidy: 1 sources, 0 with findings, 0 not read again: "
+                                           "unchanged since they were found clean"),
+                         f"the fixture's source is not clean on its first reading ({name})")
+        code, last = self.tidy(tree, 2)
+        self.assertIn("1 not read again", last, f"a clean source unchanged was read again ({name})")
+        saved[name] = tree.with_name(name + " as read")
+        shutil.rmtree(saved[name], ignore_errors=True)
+        shutil.copytree(tree, saved[name], symlinks=True)
+        return tree
+
     def test_a_clean_source_is_not_read_again_until_what_it_was_read_with_changes(self):
+        saved = {}
         for said, change in CHANGES:
             with self.subTest(said):
-                tree = self.tree(change.__name__)
-                code, last = self.tidy(tree, 1)
-                self.assertEqual((code, last), (0, "clang-tidy: 1 sources, 0 with findings, 0 not read again: "
-                                                   "unchanged since they were found clean"),
-                                 "the fixture's source is not clean on its first reading")
-                code, last = self.tidy(tree, 2)
-                self.assertIn("1 not read again", last, "a clean source unchanged was read again")
+                tree = self.found_clean_then_left(
+                    script_as_it_is.__name__ if change is script_as_it_is else "clean", saved)
                 change(tree)
                 code, last = self.tidy(tree, 3)
                 self.assertEqual(code, 1, f"a change to {said} did not have the source read again: {last}")

@@ -22,15 +22,14 @@ fail() {
   exit 1
 }
 
-# Runs COMMAND, wine_run.sh and its arguments, within the bound that
-# in_wine.py sets on every wait for a program under Wine: past it, the
+# Runs COMMAND, wine_run.sh and its arguments, within the bound of every
+# wait for a program under Wine (in_wine.BOUND_SECONDS): past it, the
 # command and all it started are ended, and the check stops, saying it
 # hung. Gives the command's exit code.
 #   in_wine COMMAND...
 in_wine() {
   local bound code=0
-  bound=$(python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import in_wine; print(in_wine.BOUND_SECONDS)' \
-          "$(dirname "${BASH_SOURCE[0]}")")
+  bound=${QUORVANE_WINE_BOUND_SECONDS:-$(cat "$(dirname "${BASH_SOURCE[0]}")/wine_bound_seconds")}
   timeout --kill-after=10 "$bound" "$@" || code=$?
   [ "$code" -ne 124 ] && [ "$code" -ne 137 ] || fail "hung: $* did not end within $bound s"
   return "$code"

@@ -9,8 +9,10 @@ import time
 from checks import end_session, run_to_file, started_alone, wait_bounded
 
 # No program of the tests' runs this long under Wine; a test of the bound
-# itself sets a short one.
-BOUND_SECONDS = int(os.environ.get("QUORVANE_WINE_BOUND_SECONDS", "300"))
+# itself sets a short one. The figure has a file of its own, which the
+# shell checks read as it stands (check_helpers.sh).
+BOUND_SECONDS = int(os.environ.get("QUORVANE_WINE_BOUND_SECONDS") or
+                    (pathlib.Path(__file__).resolve().parent / "wine_bound_seconds").read_text())
 
 
 def windows_path(path):

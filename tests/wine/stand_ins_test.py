@@ -115,6 +115,10 @@ class StandInsTest(unittest.TestCase):
         (tools / "wineboot").write_text(FAKE_WINEBOOT)
         for tool in ("wine", "wineserver", "wineboot"):
             (tools / tool).chmod(0o755)
+        # The helpers wine_run.sh starts run with this test's own Python,
+        # not through whatever shim stands first on the PATH: a shim costs
+        # more than the helper, and this test starts dozens.
+        (tools / "python3").symlink_to(sys.executable)
         self.plan = self.out / "plan"
         self.plan.mkdir()
         self.environment = {k: v for k, v in os.environ.items() if k != "GTEST_OUTPUT"}
