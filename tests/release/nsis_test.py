@@ -14,8 +14,10 @@ as a user builds them, and run silently under Wine.
     texts are freed; each of NSIS's root words, and a variable, reaches its
     root; and the macros work in an uninstaller's section, whose DLL
     cannot be deleted until QuorvaneUnload lets it go. Both in a Unicode
-    installer and in an ANSI one. A word that is no root stops the
-    compile, naming it.
+    installer and in an ANSI one.
+  nsis_test.py roots WINE_RUN PREFIX INCLUDE_DIR DLL OUT_DIR
+    A word that is no root stops the compile, naming it, after a root of
+    each form that passes.
   nsis_test.py long-text WINE_RUN PREFIX INCLUDE_DIR DLL OUT_DIR
     The longest texts an NSIS string holds, in a Unicode installer: as a
     value, a value's name and a key path, each read back the same through
@@ -42,6 +44,7 @@ import in_wine  # noqa: E402
 NAMES = {
     "texts": ["WINE_RUN", "PREFIX", "INCLUDE_DIR", "DLL", "OUT_DIR"],
     "edges": ["WINE_RUN", "PREFIX", "INCLUDE_DIR", "DLL", "OUT_DIR"],
+    "roots": ["WINE_RUN", "PREFIX", "INCLUDE_DIR", "DLL", "OUT_DIR"],
     "long-text": ["WINE_RUN", "PREFIX", "INCLUDE_DIR", "DLL", "OUT_DIR"],
 }
 GIVEN = None
@@ -187,6 +190,8 @@ class Edges(NsisTest):
                 self.assertFalse(self.in_view(key, "64")[0],
                                  f"the uninstaller left the key ({build})")
 
+
+class Roots(NsisTest):
     def test_a_word_that_is_no_root_stops_the_compile(self):
         script = self.out / "no_root.nsi"
         # After a root of each form that passes, which must leave nothing
@@ -266,5 +271,6 @@ class LongText(NsisTest):
 if __name__ == "__main__":
     GIVEN, test_case = checks.mode_arguments(__doc__, {
         "texts": (NAMES["texts"], Texts), "edges": (NAMES["edges"], Edges),
+        "roots": (NAMES["roots"], Roots),
         "long-text": (NAMES["long-text"], LongText)})
     unittest.main(defaultTest=test_case.__name__)

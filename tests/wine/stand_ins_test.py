@@ -4,14 +4,15 @@ wineserver and wineboot, so no Wine runs here:
 - it runs a program again only where Wine itself died as the program ended
   (wine_run.sh's opening comment says when), and any other end is the
   verdict as it came;
-- it stops a server that a first kill left on, and waits for it to end;
-  and a template is cut and copied only once its server has ended;
-- a template and its copies made otherwise (by another making in
+- it stops a server that a first kill left on, and waits for it to end
+  (ProgramRuns);
+- a template is cut and copied only once its server has ended; and a
+  template and its copies made otherwise (by another making in
   wine_run.sh, other settings of Wine's, another placeholders.py or Wine)
   are made again, and one made as now is taken as it is, as is one made by
-  a wine_run.sh that differs only in how it runs programs.
+  a wine_run.sh that differs only in how it runs programs (Templates).
 
-  stand_ins_test.py WINE_RUN OUT_DIR"""
+  stand_ins_test.py WINE_RUN OUT_DIR [ProgramRuns | Templates]"""
 import os
 import pathlib
 import shutil
@@ -104,7 +105,9 @@ CASES = {
 }
 
 
-class StandInsTest(unittest.TestCase):
+class StandIns(unittest.TestCase):
+    """Wine's tools played by stand-ins, in a folder of their own."""
+
     def setUp(self):
         self.out = pathlib.Path(GIVEN["OUT_DIR"])
         shutil.rmtree(self.out, ignore_errors=True)
@@ -115,18 +118,10 @@ class StandInsTest(unittest.TestCase):
         (tools / "wineboot").write_text(FAKE_WINEBOOT)
         for tool in ("wine", "wineserver", "wineboot"):
             (tools / tool).chmod(0o755)
-        # The helpers wine_run.sh starts run with this test's own Python,
-        # not through whatever shim stands first on the PATH: a shim costs
-        # more than the helper, and this test starts dozens.
-        (tools / "python3").symlink_to(sys.executable)
         self.plan = self.out / "plan"
         self.plan.mkdir()
         self.environment = {k: v for k, v in os.environ.items() if k != "GTEST_OUTPUT"}
         self.environment.update(PATH=f"{tools}:{os.environ['PATH']}", PLAN=str(self.plan))
-        self.prefix = self.out / "wine" / "win64"
-        self.make(GIVEN["WINE_RUN"], self.prefix, self.out / "templates of the prefix")
-        for made in self.plan.iterdir():
-            made.unlink()
 
     def make(self, wine_run, prefix, templates, version="wine-8.0"):
         """PREFIX made by WINE_RUN with stand-ins, from a template in
@@ -139,6 +134,17 @@ class StandInsTest(unittest.TestCase):
                                           env=dict(self.environment, QUORVANE_WINE_TEMPLATES=str(templates)))
         self.assertEqual(code, 0, f"{prefix} was not made: {output}")
         return (self.plan / "calls").read_text().split()
+
+
+class ProgramRuns(StandIns):
+    """Programs run, and a server stopped, in a prefix made beforehand."""
+
+    def setUp(self):
+        super().setUp()
+        self.prefix = self.out / "wine" / "win64"
+        self.make(GIVEN["WINE_RUN"], self.prefix, self.out / "templates of the prefix")
+        for made in self.plan.iterdir():
+            made.unlink()
 
     def run_plan(self, runs, environment=None):
         (self.plan / "count").write_text("0\n")
@@ -179,6 +185,17 @@ class StandInsTest(unittest.TestCase):
                 self.assertEqual((code, kills), (0, kills_to_end),
                                  f"a server that ends at kill {kills_to_end} was stopped with exit code {code} "
                                  f"after {kills} kills: {output}")
+
+    def test_a_callers_own_report_is_left_where_it_asked(self):
+        asked = "xml:Z:\\elsewhere\\report.xml"
+        done, count = self.run_plan([(139, None, "")], dict(self.environment, GTEST_OUTPUT=asked))
+        self.assertEqual((self.plan / "seen").read_text(), asked + "\n",
+                         "the program was not given its caller's GTEST_OUTPUT")
+        self.assertEqual((done.returncode, count), (139, 1))
+
+
+class Templates(StandIns):
+    """Templates and the prefixes copied from them."""
 
     def test_a_template_is_cut_and_copied_only_once_its_server_has_ended(self):
         (self.plan / "calls").write_text("")
@@ -236,15 +253,9 @@ class StandInsTest(unittest.TestCase):
                                  f"a template made with another {change} was taken as it was: {calls}")
                 marks = {(folder / ".quorvane-ready").read_text() for folder in (prefix, templates / "win64")}
                 self.assertEqual(len(marks), 1, f"the prefix and its template are marked apart: {marks}")
-                self.assertNotIn("boot", self.make(GIVEN["WINE_RUN"], prefix, templates),
-                                 "a template made as now was made once more")
-
-    def test_a_callers_own_report_is_left_where_it_asked(self):
-        asked = "xml:Z:\\elsewhere\\report.xml"
-        done, count = self.run_plan([(139, None, "")], dict(self.environment, GTEST_OUTPUT=asked))
-        self.assertEqual((self.plan / "seen").read_text(), asked + "\n",
-                         "the program was not given its caller's GTEST_OUTPUT")
-        self.assertEqual((done.returncode, count), (139, 1))
+                if remade:
+                    self.assertNotIn("boot", self.make(GIVEN["WINE_RUN"], prefix, templates),
+                                     "a template made again as now was made once more")
 
 
 if __name__ == "__main__":
