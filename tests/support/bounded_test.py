@@ -34,10 +34,8 @@ BOUND = 3
 
 def running(pid):
     """Whether the process PID is on: there, and no zombie."""
-    try:
-        return (pathlib.Path("/proc") / str(pid) / "stat").read_text().rpartition(")")[2].split()[0] != "Z"
-    except OSError:
-        return False
+    status = checks.process_status(pid)
+    return bool(status) and status[0] != "Z"
 
 
 def ended_soon(pid, seconds=5):

@@ -51,17 +51,22 @@ class Hung(Exception):
     own, and said apart from one."""
 
 
+def process_status(pid):
+    """The fields the system gives of the process PID after its command's
+    name: its state, parent, process group, session and the rest; None once
+    it is gone."""
+    try:
+        return (pathlib.Path("/proc") / str(pid) / "stat").read_text().rpartition(")")[2].split()
+    except OSError:
+        return None
+
+
 def session_of(leader):
     """The ids of the processes still in the session that LEADER began."""
     ids = []
     for entry in pathlib.Path("/proc").iterdir():
-        try:
-            # After the command's name, in parentheses: state, parent,
-            # process group, session.
-            fields = (entry / "stat").read_text().rpartition(")")[2].split()
-        except OSError:
-            continue
-        if entry.name.isdigit() and len(fields) > 3 and int(fields[3]) == leader and fields[0] != "Z":
+        fields = process_status(entry.name) if entry.name.isdigit() else None
+        if fields and len(fields) > 3 and int(fields[3]) == leader and fields[0] != "Z":
             ids.append(int(entry.name))
     return ids
 
