@@ -8,7 +8,7 @@ has it read again, and each such change here makes a finding, which a
 stale mark would hide. A source with findings, or whose clang-tidy fails
 without one, is never marked, nor passed.
 
-  tidy_marks_test.py CLANG_TIDY WORK_DIR"""
+  tidy_marks_test.py CLANG_TIDY WORK_DIR [CleanReadings | NeverMarked]"""
 import json
 import os
 import pathlib
@@ -108,7 +108,7 @@ CHANGES = [("a header it includes", header_narrows), ("its NOLINT", nolint_dropp
            ("a .clang-tidy file", configuration_checks_more), ("the tool's version", tool_newer)]
 
 
-class TidyMarksTest(unittest.TestCase):
+class TidyMarks(unittest.TestCase):
     def tree(self, name):
         """A tree of one clean source, its build's compile commands, and the
         clang-tidy to read it with."""
@@ -140,6 +140,8 @@ class TidyMarksTest(unittest.TestCase):
              str(tree / "src"), str(tree / "build"), str(tree / "work")], tree / f"run{run}.txt")
         return code, output.strip().splitlines()[-1] if output.strip() else output
 
+
+class CleanReadings(TidyMarks):
     def found_clean_then_left(self, name, saved):
         """The tree NAME once clang_tidy.py has found its source clean and
         then left it unread. The two readings are made the first time it is
@@ -174,6 +176,8 @@ class TidyMarksTest(unittest.TestCase):
                 self.assertEqual(code, 1, f"a change to {said} did not have the source read again: {last}")
                 self.assertIn("1 with findings", last, f"after a change to {said}: {last}")
 
+
+class NeverMarked(TidyMarks):
     def test_a_clang_tidy_that_fails_without_a_finding_fails(self):
         tree = self.tree("failing")
         tool_as(tree, FAILING_TOOL)
