@@ -106,7 +106,7 @@ LACKED_ROWS = ["Cjk100", "Macron600"]
 
 
 def lines_of(path):
-    return path.read_bytes().decode(errors="replace").replace("\r", "").splitlines()
+    return checks.read_output(path).splitlines()
 
 
 class NsisTest(unittest.TestCase):
