@@ -68,6 +68,8 @@ class Fault:
     any_of: list = ()  # words of which each one's first failure must hold one at least
     one_message: bool = False  # the failing output holds one failure only
     environment: tuple = ()  # (NAME, VALUE) pairs the row's tests get, to narrow their work
+    configured_only: bool = False  # its tests read no more than configuring writes: the copy is
+    # configured again with the fault, not built, where a build would compile it all anew
     # Its tests' labels say the rest: a test labelled "clones" builds a clone
     # of the tree, so the fault is committed in the copy; one labelled as in
     # NARROWED gets that environment too.
@@ -169,6 +171,11 @@ ROWS = [
           "            FIRST_BUILT[preset].set()\n",
           '            report_broken(f"the {preset} copy {index} could not be made: {error}")\n',
           ["planted_runner_blocked_copy"], all_of=["the runner waited on a copy that could not be made"]),
+    Fault("runner_builds_a_row_its_tests_need_only_configured", "windows", "tests/planted/plant.py",
+          "copy.rebuild(configured_only=row.configured_only)", "copy.rebuild()",
+          ["planted_runner"], all_of=["the runner did not report 'caught: a_fault_whose_tests_need_no_build'"],
+          why="a row that changes every compile would build the whole copy anew for a test that reads none "
+              "of it"),
     Fault("runner_holds_a_control_its_copy_never_ran", "windows", "tests/planted/plant.py",
           "held = copy.ready and (", "held = (",
           ["planted_runner"], all_of=["a control in a copy that did not build was not said to be unrun"]),
@@ -801,7 +808,8 @@ ROWS = [
           ["release_package"], all_of=["quorvane_bench.exe", "package.sh failed in copy 1"]),
     Fault("kit_names_sources_as_a_compiler_cache_hands_them", "windows", "CMakeLists.txt",
           "\n                      $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${sources_from_build}=./>", "",
-          ["kit_source_names"], all_of=["compiled through a compiler cache is named [b'../../tests/wine/"]),
+          ["kit_source_names"], all_of=["compiled through a compiler cache is named [b'../../tests/wine/"],
+          configured_only=True),
     Fault("nsis_test_include_folder_split_at_a_blank", "windows", "tests/release/nsis_test.py",
           """f'-X!addincludedir "{include}"'""", "f'-X!addincludedir {include}'",
           ["release_nsis_long_text", "release_nsis_edges"], all_of=["!addincludedir expects 1 parameters, got 2"],

@@ -216,8 +216,11 @@ class Copy:
                 run([str(wine_run), str(ready.parent), "--stop"], self.root, self.log)
         end_servers_within(self.root, self.log)
 
-    def rebuild(self, log=None):
-        return run(["cmake", "--build", str(self.build)], self.root, log or self.log,
+    def rebuild(self, log=None, configured_only=False):
+        """The copy built again; or, CONFIGURED_ONLY, configured again and
+        not built."""
+        target = ["--target", "rebuild_cache"] if configured_only else []
+        return run(["cmake", "--build", str(self.build), *target], self.root, log or self.log,
                    self.environment) == 0
 
     def inventory(self):
@@ -369,7 +372,7 @@ def plant(copy, row, work):
             output = log.read_text(errors="replace")
             missing = missing_words(row, output)
             return f"the build failed without {missing!r} (see {log})" if missing else None
-        if not copy.rebuild():
+        if not copy.rebuild(configured_only=row.configured_only):
             return f"the copy does not build with the fault (see {copy.log})"
         results = work / f"{row.name}.{copy.preset}.xml"
         results.unlink(missing_ok=True)

@@ -11,6 +11,8 @@ VERDICTS = [
           [TOO_LONG], all_of=["Which is: 87"]),
     Fault("a_change_its_test_does_not_see", "native", "text_length.py", *UNSEEN,
           [TOO_LONG], all_of=["Which is: 87"]),
+    Fault("a_fault_whose_tests_need_no_build", "native", "text_length.py", "LIMIT = 86", "LIMIT = 2",
+          ["short_text_kept"], all_of=["a short text was taken for too long"], configured_only=True),
     Fault("a_control_that_is_caught", "native", "text_length.py", *ACCEPTS_ANY_LENGTH,
           [TOO_LONG], all_of=["Which is: 87"], control=True),
 ]

@@ -2,7 +2,8 @@
 """The runner of the planted faults over a table and a tree of its own
 (runner_rows.py, fixture/), one row of each verdict: it reports the fault
 caught, the change no test sees not caught, and the control caught, and
-exits 1; and each of the table's controls held, not caught, each a
+exits 1; a fault the build refuses is caught by its tests where they need
+only the configure; and each of the table's controls held, not caught, each a
 control of a kind the suite's table has; no Wine server of a copy's
 prefix (a stand-in the fixture leaves on) outlives the run; run again over
 the same tree,
@@ -55,6 +56,7 @@ class RunnerTest(unittest.TestCase):
         print(output)
         held = [f"control held: {row.name}:" for row in runner_rows.CONTROLS]
         for line in ["caught: a_fault_its_test_catches", "NOT CAUGHT: a_change_its_test_does_not_see",
+                     "caught: a_fault_whose_tests_need_no_build",
                      "CONTROL CAUGHT: a_control_that_is_caught", *held]:
             self.assertIn(f"\n{line}", f"\n{output}", f"the runner did not report {line!r}")
         self.assertEqual(code, 1, f"the runner exited with {code}, not 1, with a row not caught and a "
