@@ -108,6 +108,18 @@ NARROWED = {"kit": KIT_NARROWED}
 # package.sh each, and for a key in a file one that builds the release
 # (tests/release/signing_test.py).
 SIGNED_ONLY = (("QUORVANE_SIGNING_PART", "signed"),)
+
+
+def cases(*patterns):
+    """The environment that runs only the cases of a check written in
+    Python that PATTERNS name, as unittest's -k takes them."""
+    return (("QUORVANE_TEST_CASES", " ".join(patterns)),)
+
+
+# The template's own case, alone: a row of what makes the template makes
+# no prefix of it.
+TEMPLATE_CASE = cases("test_the_template_holds_no_whole_file_of_wines_own")
+
 # The label of a test that sees only what is committed.
 CLONES = "clones"
 
@@ -570,24 +582,29 @@ ROWS = [
           '  mark_ready "$2"\n',
           ["wine_prefixes"], any_of=["share files", "file changed as we read it"],
           why="a link made to the template's files while another prefix is copied from it changes them under "
-              "that copy"),
+              "that copy",
+          environment=cases("test_a_write_in_one_prefix_reaches_no_other")),
     Fault("template_made_with_its_server_left_on", "windows", "tests/wine/wine_run.sh",
           '  stop_server "$1" "$log"\n}', "}",
           ["wine_run_stand_ins"], all_of=["not stopped and waited for after Wine's last program in it"],
           why="a template's server left on writes its registry while the template is cut and copied"),
     Fault("template_cuts_none_of_wines_files", "windows", "tests/wine/placeholders.py",
           'MARK = b"Wine builtin DLL"', 'MARK = b"Wine builtin dll"',
-          ["wine_prefixes"], all_of=["no file of Wine's own found below"]),
+          ["wine_prefixes"], all_of=["no file of Wine's own found below"],
+          environment=TEMPLATE_CASE),
     Fault("template_keeps_wines_files_whole", "windows", "tests/wine/placeholders.py",
           "return data[:size] if 0 < size < len(data) else None", "return data if 0 < size < len(data) else None",
-          ["wine_prefixes"], all_of=["files of Wine's own still whole in the template"]),
+          ["wine_prefixes"], all_of=["files of Wine's own still whole in the template"],
+          environment=TEMPLATE_CASE),
     Fault("template_cuts_its_system_folders_alone", "windows", "tests/wine/placeholders.py",
           'DRIVE_C = "drive_c"', 'DRIVE_C = "drive_c/windows/system32"',
-          ["wine_prefixes"], all_of=["files of Wine's own still whole in the template"]),
+          ["wine_prefixes"], all_of=["files of Wine's own still whole in the template"],
+          environment=TEMPLATE_CASE),
     Fault("template_cuts_a_theme", "windows", "tests/wine/placeholders.py",
           "headers = None if path.suffix in READ_AS_DATA else headers_of_a_wine_file(path.read_bytes())",
           "headers = headers_of_a_wine_file(path.read_bytes())",
-          ["wine_prefixes"], all_of=["a theme, which Wine reads as data, was cut"]),
+          ["wine_prefixes"], all_of=["a theme, which Wine reads as data, was cut"],
+          environment=TEMPLATE_CASE),
     Fault("template_kept_after_placeholders_changed", "windows", "tests/wine/wine_run.sh",
           '            cat "$here/placeholders.py"; wine', "            wine",
           ["wine_run_stand_ins"], all_of=["a template made with another placeholders.py was taken as it was"]),
@@ -609,12 +626,14 @@ ROWS = [
     Fault("template_made_without_its_lock", "windows", "tests/wine/wine_run.sh",
           "        flock 8\n", "",
           ["wine_prefixes"], any_of=["two prefixes made at once each made their template",
-                                     "no prefix could be made"]),
+                                     "no prefix could be made"],
+          environment=cases("test_two_prefixes_made_at_once_make_their_template_once")),
     Fault("prefix_copy_cut_short_taken_for_ready", "windows", "tests/wine/wine_run.sh",
           'tar -C "$1" --exclude=./.quorvane-ready -cf', 'tar -C "$1" -cf',
           ["wine_prefixes"], any_of=["a copy cut short was taken for a prefix",
                                "the run after a copy cut short failed"],
-          why="a copy taken for ready before its end lacks what comes last, and its programs fail"),
+          why="a copy taken for ready before its end lacks what comes last, and its programs fail",
+          environment=cases("test_a_copy_cut_short_is_made_again")),
     Fault("wine_run_again_after_any_failure", "windows", "tests/wine/wine_run.sh",
           '[ "$status" -eq 139 ]', '[ "$status" -ne 0 ]',
           ["wine_run_programs"], all_of=["a Windows exception after a whole passing report: wine_run.sh gave"],

@@ -20,6 +20,10 @@ def arguments(doc, names):
         sys.exit(2)
     given = dict(zip(names, sys.argv[1:1 + len(names)]))
     del sys.argv[1:1 + len(names)]
+    # A row of the table of planted faults may run only the cases that see
+    # its fault: their unittest -k patterns, which no check it starts gets.
+    narrowed = os.environ.pop("QUORVANE_TEST_CASES", "").split()
+    sys.argv[1:1] = [word for pattern in narrowed for word in ("-k", pattern)]
     # What a check prints comes before the failure unittest writes to stderr,
     # so that a failure ends the output, however CTest captures it.
     sys.stdout.reconfigure(line_buffering=True)
