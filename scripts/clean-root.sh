@@ -15,7 +15,8 @@
 #   scripts/clean-root.sh --host-tools
 #     installs what making a root needs on the host (debootstrap), once,
 #     before several roots are made at the same time
-# Needs root and git. The host's certificate bundle and its proxy settings
+# Needs root and git, and a tree whose path has no blank where a root is
+# still to be made, as debootstrap's own scripts need. The host's certificate bundle and its proxy settings
 # go into the root, as a container takes its host's network settings; the
 # settings are handed over in a file only root can read, never on a
 # command line. A root takes about 7 GB after a run (1.3 GB of packages, the
@@ -79,6 +80,11 @@ host_package_uri() {
 }
 
 if [ ! -f "$root/.quorvane-root" ]; then
+  # debootstrap's own scripts split its target at a blank, and leave a root
+  # that does not start: refused before anything is fetched or deleted.
+  case "$root" in
+    *[[:space:]]*) fail "debootstrap cannot make a root at a path with a blank: $root (clone the tree elsewhere)" ;;
+  esac
   remove "$root"
   install_host_tools
   echo "== making a $release root in $root"

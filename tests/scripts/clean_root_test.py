@@ -2,7 +2,8 @@
 """scripts/clean-root.sh as root on a machine that is not the CI's: it never
 deletes through a mount, however the tree is reached, writes no file of
 the root through a link, and hands the proxy's credentials to the root in
-a file only root may read, never on a command line; and its remover,
+a file only root may read, never on a command line; it refuses to make
+a root at a path with a blank, where debootstrap fails; and its remover,
 scripts/remove_tree.sh, says so when it cannot delete a tree.
 
   clean_root_test.py SOURCE_DIR OUT_DIR
@@ -135,6 +136,26 @@ class CleanRootHandsOverTheProxyInAFile(unittest.TestCase):
         self.assertEqual(run.returncode, 0, "the proxy's setting was lost, or shown on a command line:\n"
                          + run.stdout + run.stderr)
         self.assertFalse((root / ".quorvane-environment").exists(), "the settings' file was left behind")
+
+
+class CleanRootRefusesARootDebootstrapCannotMake(unittest.TestCase):
+    def test_a_new_root_at_a_path_with_a_blank_is_refused_before_debootstrap(self):
+        out = OUT_DIR / "unmade"
+        remove(out)
+        root = make_tree(out / "with blank" / "tree")
+        (root / ".quorvane-root").unlink()
+        fake = out / "fake"
+        fake.mkdir()
+        ran = out / "debootstrap ran"
+        (fake / "debootstrap").write_text(f'#!/bin/sh\ntouch "{ran}"\nexit 1\n')
+        (fake / "debootstrap").chmod(0o755)
+        run = in_namespace([], ["bash", str(out / "with blank/tree/scripts/clean-root.sh"), "bookworm", "true"],
+                           env=dict(os.environ, PATH=f"{fake}:{os.environ['PATH']}"))
+        self.assertFalse(ran.exists(), "debootstrap was run at a path with a blank, where it makes a root "
+                         "that does not start")
+        self.assertNotEqual(run.returncode, 0, "clean-root.sh went on with a root it cannot make")
+        self.assertIn("cannot make a root at a path with a blank", run.stderr)
+        self.assertTrue((root / "etc").is_dir(), "clean-root.sh deleted the folder of a root it refused")
 
 
 class CleanRootWritesOnlyNewFilesInTheRoot(unittest.TestCase):
