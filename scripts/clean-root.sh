@@ -19,9 +19,10 @@
 # still to be made, as debootstrap's own scripts need. The host's
 # certificate bundle and its proxy settings go into the root, as a
 # container takes its host's network settings; the settings are handed
-# over in a file only root can read, never on a command line. A root takes about 7 GB after a run (1.3 GB of packages, the
-# rest the clone's build trees and Wine prefixes), and up to about 20 GB
-# while the table of planted faults runs, with its copies of the tree.
+# over in a file only root can read, never on a command line. A root
+# takes about 7 GB after a run (1.3 GB of packages, the rest the clone's
+# build trees and Wine prefixes), and up to about 20 GB while the table of
+# planted faults runs, with its copies of the tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree=$PWD
