@@ -564,6 +564,11 @@ ROWS = [
           "(seccomp.Arch.X86, seccomp.Arch.X32)", "(seccomp.Arch.X32,)",
           ["scripts_as_container"], all_of=["a 32-bit process under as_container.sh was not refused these"],
           why="Wine's 32-bit processes would run unfiltered"),
+    Fault("container_check_blind_to_its_filter", "native", "tests/scripts/as_container_test.py",
+          'line.split() == ["Seccomp:", "2"]', 'line.split() == ["Seccomp:", "1"]',
+          ["scripts_as_container"], all_of=["does not see its seccomp filter"],
+          why="the calls made without the launcher would be made, and refused, where the suite runs as a "
+              "container"),
     Fault("container_lets_a_namespace_be_cloned", "native", "scripts/container_seccomp.py",
           '        flt.add_rule(seccomp.ERRNO(errno.EPERM), "clone", seccomp.Arg(0, seccomp.MASKED_EQ, flag, flag))',
           "        pass",

@@ -6,9 +6,11 @@ it are refused for other reasons or pass. Each probe is a few machine
 instructions, assembled here, that make the calls with no C library, in a
 way that no want of a capability refuses first: unshare(0), setns(-1, 0),
 mount of nothing, and clone(CLONE_NEWUSER | CLONE_FS). It exits with a bit
-for each call that was not refused with EPERM.
+for each call that was not refused with EPERM. A check run under it knows
+it runs filtered, so that the calls made without it are not tried there.
 
   as_container_test.py SOURCE_DIR OUT_DIR   (as root)"""
+import os
 import pathlib
 import subprocess
 import sys
@@ -17,6 +19,7 @@ import unittest
 import as_root
 
 SOURCE, OUT = as_root.arguments()
+HERE = pathlib.Path(__file__).resolve().parent
 # In the order of their bits in a probe's exit code.
 CALLS = ("mount", "setns", "unshare", "clone with a new namespace")
 # CLONE_NEWUSER | CLONE_FS, which the kernel refuses as invalid, with
@@ -88,6 +91,17 @@ class AsContainerTest(unittest.TestCase):
                                      stdin=subprocess.DEVNULL, capture_output=True, text=True)
                 self.assertEqual(not_refused(ran.returncode), [],
                                  f"a {name} process under as_container.sh was not refused these: {ran.stderr}")
+
+    def test_a_check_under_it_sees_its_filter(self):
+        # What keeps the calls made without the launcher from being made
+        # where the suite itself runs as a container does.
+        ran = subprocess.run(["bash", str(SOURCE / "scripts/as_container.sh"), sys.executable, "-c",
+                              "import as_container_test; print(as_container_test.filtered())"],
+                             stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                             env=dict(os.environ, PYTHONPATH=str(HERE)))
+        self.assertEqual(ran.stdout.strip(), "True",
+                         "a check under as_container.sh does not see its seccomp filter, and would make "
+                         f"the calls that need none in a container: {ran.stdout}{ran.stderr}")
 
     def test_the_calls_are_not_refused_so_without_it(self):
         if filtered():
