@@ -628,6 +628,11 @@ ROWS = [
     Fault("template_made_again_for_how_programs_run", "windows", "tests/wine/wine_run.sh",
           "{ declare -f fresh_prefix make_template; echo", '{ cat "${BASH_SOURCE[0]}"; echo',
           ["wine_run_stand_ins"], all_of=["a template made with how programs are run changed was made again"]),
+    Fault("template_case_blind_to_a_change_it_no_longer_makes", "windows", "tests/wine/wine_run.sh",
+          'cat "$output/out"\n', 'cat -- "$output/out"\n',
+          ["wine_run_stand_ins"], all_of=["wine_run.sh no longer holds"],
+          why="a case whose older script is the same as the new one would pass for a template that is "
+              "never made again"),
     Fault("prefix_kept_after_its_template_changed", "windows", "tests/wine/wine_run.sh",
           '  if ! ready "$WINEPREFIX"; then', '  if [ ! -f "$WINEPREFIX/.quorvane-ready" ]; then',
           ["wine_run_stand_ins"], all_of=["was taken as it was"]),
